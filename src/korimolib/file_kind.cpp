@@ -1,0 +1,99 @@
+#include "korimolib/file_kind.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "korimolib/oes_header.h"
+#include "rtl/byte_file.h"
+#include "rtl/file_name.h"
+
+namespace korimo {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kProgramExtensions = {".EXE", ".COM", ".BAT", ".DLL",
+                                                                ".INI", ".SYS", ".CFG"};
+
+struct TSizeLabel {
+    std::int64_t size;
+    const char* label;
+};
+constexpr std::array<TSizeLabel, 4> kSizeLabels = {
+    {{31872, ".ST4"}, {63007, ".PX"}, {63367, ".PIX"}, {261120, ".SLX"}}};
+
+// The first-line tests, in their order: the line's first characters (after upper-casing the
+// first six) and the label.
+struct TLineLabel {
+    std::string_view start;
+    const char* label;
+};
+constexpr std::array<TLineLabel, 5> kLineLabels = {{{"ST-", ".STX"},
+                                                    {"CCDWOR", ".STX"},
+                                                    {"SIMPLE", ".FTS"},
+                                                    {"CCW", ".CCW"},
+                                                    {"\xFC"
+                                                     "1",
+                                                     ".MPS"}}};
+
+// Tests 2 and 3: the exact size, then the OES header. The file is closed on return.
+bool RecogniseByContent(const std::string& fileName, std::string& kind, bool& opened) {
+    rtl::TByteFile file;
+    opened = file.Open(fileName);
+    if (!opened) return false;
+    for (const auto& [size, label] : kSizeLabels) {
+        if (file.Size() == size) {
+            kind = label;
+            return true;
+        }
+    }
+    if (file.Size() > static_cast<std::int64_t>(kOESHeaderSize)) {
+        std::array<std::uint8_t, kOESHeaderSize> header{};
+        if (file.ReadSome(header.data(), header.size()) == header.size() &&
+            IsOESHeader(header.data())) {
+            kind = kOESKind;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised) {
+    NotRecognised = true;
+    Kind = rtl::UpperCaseAscii(rtl::ExtractFileExt(FileName));
+    for (const auto extension : kProgramExtensions) {
+        if (Kind == extension) return;
+    }
+
+    bool opened = false;
+    try {
+        if (RecogniseByContent(FileName, Kind, opened)) {
+            NotRecognised = false;
+            return;
+        }
+    } catch (const std::exception&) {
+        // A header that cannot be read (the file shrank or failed) is simply no OES header.
+    }
+    if (!opened) return;
+
+    if (rtl::ExtractFileName(FileName).starts_with('~')) {
+        Kind = ".SLX";
+        NotRecognised = false;
+        return;
+    }
+
+    std::string line;
+    if (!rtl::ReadFirstTextLine(FileName, 6, line)) return;
+    line = rtl::UpperCaseAscii(line);
+    for (const auto& [start, label] : kLineLabels) {
+        if (std::string_view(line).starts_with(start)) {
+            Kind = label;
+            NotRecognised = false;
+            return;
+        }
+    }
+}
+
+}  // namespace korimo

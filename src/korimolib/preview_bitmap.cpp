@@ -1,0 +1,184 @@
+#include "korimolib/preview_bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rtl/errors.h"
+#include "rtl/extended.h"
+
+namespace korimo {
+
+namespace {
+
+// The aspect factors across (FX) and down (FY), single precision, formed in extended precision.
+struct TAspect {
+    float FX = 1;
+    float FY = 1;
+};
+
+TAspect AspectOf(std::int16_t Columns, std::int16_t Rows) {
+    TAspect aspect;
+    if (Rows < Columns) {
+        if (Rows == 0) rtl::RaiseZeroDivide();
+        aspect.FY = static_cast<float>(static_cast<long double>(Columns) / Rows * 0.75L);
+    }
+    if (Rows > Columns) {
+        if (Columns == 0) rtl::RaiseZeroDivide();
+        aspect.FX = static_cast<float>(static_cast<long double>(Rows) / Columns);
+    }
+    return aspect;
+}
+
+// One axis of a cell: the near bound trunc(Index * Zoom * Factor) and the far bound
+// trunc(Zoom * Factor) + near, both held as 16 bits, then lifted to at least 1.
+struct TSpan {
+    std::int16_t first;
+    std::int16_t last;
+};
+
+TSpan SpanOf(std::int16_t index, float zoom, float factor) {
+    const auto near = static_cast<std::int16_t>(
+        rtl::Trunc(static_cast<long double>(index) * zoom * factor));
+    const auto far = static_cast<std::int16_t>(
+        rtl::Trunc(static_cast<long double>(zoom) * factor) + near);
+    return {std::max<std::int16_t>(near, 1), std::max<std::int16_t>(far, 1)};
+}
+
+void PutLE16(std::uint8_t* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
+void PutLE32(std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); }
+
+void WriteHeaderAndPalette(std::uint8_t* out, std::int32_t width, std::int32_t height,
+                           const TPalette& palette) {
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLE32(out + 2, static_cast<std::uint32_t>(width * height + kBitmapPixelOffset));
+    PutLE16(out + 6, 0);
+    PutLE16(out + 8, 0);
+    PutLE32(out + 10, static_cast<std::uint32_t>(kBitmapPixelOffset));
+    PutLE32(out + 14, 40);
+    PutLE32(out + 18, static_cast<std::uint32_t>(width));
+    PutLE32(out + 22, static_cast<std::uint32_t>(height));
+    PutLE16(out + 26, 1);
+    PutLE16(out + 28, 8);
+    for (int offset = 30; offset < 54; offset += 4) PutLE32(out + offset, 0);
+    std::uint8_t* entry = out + 54;
+    for (const auto& [red, green, blue] : palette) {
+        entry[0] = static_cast<std::uint8_t>(blue * 4);
+        entry[1] = static_cast<std::uint8_t>(green * 4);
+        entry[2] = static_cast<std::uint8_t>(red * 4);
+        entry[3] = 0;
+        entry += 4;
+    }
+}
+
+// For each screen position 1..extent along one axis, the index (from 0) of the image column or
+// row whose write stays there, or -1 when no cell covers it. Later writes win: `order` lists the
+// indices in the order in which they are painted.
+template <typename Order>
+std::vector<std::int32_t> WinnerMap(std::int32_t extent, float zoom, float factor, Order order) {
+    std::vector<std::int32_t> winner(static_cast<std::size_t>(extent), -1);
+    order([&](std::int16_t index) {
+        const TSpan span = SpanOf(index, zoom, factor);
+        const int last = std::min<int>(span.last, extent);
+        for (int p = span.first; p <= last; ++p) winner[static_cast<std::size_t>(p - 1)] = index - 1;
+    });
+    return winner;
+}
+
+}  // namespace
+
+void PixelCell(std::int16_t Column, std::int16_t Row, std::int16_t Columns, std::int16_t Rows,
+               float Zoom, std::int16_t& X0, std::int16_t& Y0, std::int16_t& X1, std::int16_t& Y1) {
+    const TAspect aspect = AspectOf(Columns, Rows);
+    const TSpan x = SpanOf(Column, Zoom, aspect.FX);
+    const TSpan y = SpanOf(Row, Zoom, aspect.FY);
+    X0 = x.first;
+    X1 = x.last;
+    Y0 = y.first;
+    Y1 = y.last;
+}
+
+void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, std::int16_t Rows,
+                        std::int16_t Columns, float Zoom, const TGreyTable& Table,
+                        rtl::TMemoryStream& Bitmap) {
+    const TAspect aspect = AspectOf(Columns, Rows);
+    const std::int32_t w = SpanOf(Columns, Zoom, aspect.FX).last;
+    const std::int32_t h = SpanOf(Rows, Zoom, aspect.FY).last;
+    const std::int32_t s = w - w % 4;
+    const std::int64_t end = kBitmapPixelOffset + std::int64_t{s} * h;
+
+    // Header, palette and the zeroed pixel area.
+    const bool fresh = Bitmap.Size() == 0;
+    Bitmap.SetSize(std::max(Bitmap.Size(), end));
+    std::uint8_t* out = Bitmap.Data();
+    WriteHeaderAndPalette(out, s, h, Palette);
+    if (!fresh) std::memset(out + kBitmapPixelOffset, 0, static_cast<std::size_t>(end - kBitmapPixelOffset));
+    Bitmap.SetPosition(end);
+    if (Rows < 1 || Columns < 1) return;
+
+    // Line y (from 1) starts at end - y * s: the pixel area holds the lines bottom-up.
+    const auto paint = [&](std::int32_t x, std::int32_t y, std::uint8_t g) {
+        if (x <= s && y <= h) out[end - std::int64_t{y} * s + (x - 1)] = g;
+    };
+    // Grey index by sample bit pattern; a value outside the table, which no reader writes, is
+    // painted black instead of being looked up outside it.
+    std::array<std::uint8_t, 65536> grey{};
+    for (std::size_t v = 0; v < kGreyTableSize; ++v) grey[v] = static_cast<std::uint8_t>(Table[v]);
+
+    const std::int64_t rowBytes = std::int64_t{Columns} * 2;
+    const std::int64_t needed = rowBytes * Rows;
+    if (Samples.Size() < needed) {
+        // The last row, painted first, is incomplete: paint the samples it has cell by cell,
+        // then fail with the stream's read error as the plain procedure would.
+        Samples.SetPosition(rowBytes * (Rows - 1));
+        const TSpan y = SpanOf(Rows, Zoom, aspect.FY);
+        for (std::int16_t c = 1; c <= Columns; ++c) {
+            std::uint16_t v;
+            Samples.Read(&v, 2);
+            const TSpan x = SpanOf(c, Zoom, aspect.FX);
+            const std::uint8_t g = grey[v];
+            for (int px = x.first; px <= x.last; ++px) {
+                for (int py = y.first; py <= y.last; ++py) paint(px, py, g);
+            }
+        }
+        return;  // not reached: the stream ends inside the row
+    }
+
+    // A cell covers (x, y) exactly when its column covers x and its row covers y, so the byte
+    // that stays at (x, y) is the sample of the last column painted over x in the last row
+    // painted over y. Columns are painted from the first to the last, rows from the last to the
+    // first.
+    const std::vector<std::int32_t> columnAt = WinnerMap(s, Zoom, aspect.FX, [&](auto visit) {
+        for (std::int16_t c = 1; c <= Columns; ++c) visit(c);
+    });
+    const std::vector<std::int32_t> rowAt = WinnerMap(h, Zoom, aspect.FY, [&](auto visit) {
+        for (std::int16_t r = Rows; r >= 1; --r) visit(r);
+    });
+
+    const std::uint8_t* samples = Samples.Data();
+    std::int32_t previousRow = -1;
+    std::uint8_t* previousLine = nullptr;
+    for (std::int32_t y = 1; y <= h; ++y) {
+        const std::int32_t row = rowAt[static_cast<std::size_t>(y - 1)];
+        std::uint8_t* line = out + end - std::int64_t{y} * s;
+        if (row < 0) continue;
+        if (row == previousRow) {
+            std::memcpy(line, previousLine, static_cast<std::size_t>(s));
+            continue;
+        }
+        const std::uint8_t* rowSamples = samples + row * rowBytes;
+        for (std::int32_t x = 0; x < s; ++x) {
+            const std::int32_t column = columnAt[static_cast<std::size_t>(x)];
+            if (column < 0) continue;
+            std::uint16_t v;
+            std::memcpy(&v, rowSamples + 2 * column, 2);
+            line[x] = grey[v];
+        }
+        previousRow = row;
+        previousLine = line;
+    }
+    Samples.SetPosition(rowBytes);  // behind the first row, the last one painted
+}
+
+}  // namespace korimo

@@ -1,0 +1,47 @@
+// A file opened read-only as a sequence of bytes. Other readers and writers are not locked out.
+// The file is closed when the object goes out of scope, on every path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+
+class TByteFile {
+public:
+    TByteFile() = default;
+    ~TByteFile();
+    TByteFile(const TByteFile&) = delete;
+    TByteFile& operator=(const TByteFile&) = delete;
+
+    // Opens the file at path (a byte string, as the file system names it). Returns false when it
+    // cannot be opened; only regular files open, so a directory, a pipe or a device never blocks
+    // or fails halfway through a read.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+    // The file's size in bytes, taken when it was opened.
+    std::int64_t Size() const { return size_; }
+
+    // Reads exactly count bytes into buffer. When the file ends first, the bytes that were there
+    // stand at the start of buffer and EInOutError "Lesen nach Dateiende (EOF)" is raised; a
+    // failing read raises EInOutError too.
+    void ReadBlock(void* buffer, std::size_t count);
+
+    // Reads up to count bytes; returns how many were read (fewer only at the end of the file).
+    std::size_t ReadSome(void* buffer, std::size_t count);
+
+private:
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
+
+// The first text line of the file at path, as far as maxChars characters: the characters before
+// the first carriage return (0x0D) or end-of-file mark (0x1A), or to the end of the file. A line
+// feed is a character of the line. Reads no more than maxChars bytes. Returns false when the file
+// cannot be opened.
+bool ReadFirstTextLine(const std::string& path, std::size_t maxChars, std::string& line);
+
+}  // namespace rtl

@@ -1,0 +1,68 @@
+// Error types of the run-time layer. Each carries the German message (Windows-1252) that the
+// message box shows; the box adds the full stop. All derive from ERtlError, so the windows and
+// korimo-cli catch them in one place.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace rtl {
+
+class ERtlError : public std::exception {
+public:
+    explicit ERtlError(std::string message) : message_(std::move(message)) {}
+    // The message in Windows-1252, without the full stop.
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// A file read that finds fewer bytes than asked for, or fails.
+class EInOutError : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// An invalid floating-point operation: a not-a-number, or a value that does not fit an integer.
+class EInvalidOp : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// A floating-point division by zero.
+class EZeroDivide : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// A memory stream read past the end of the stream.
+class EStreamReadError : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// Memory is exhausted.
+class EOutOfMemory : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// The messages, Windows-1252.
+inline constexpr const char* kMsgEndOfFile = "Lesen nach Dateiende (EOF)";
+inline constexpr const char* kMsgReadFault = "E/A-Fehler beim Lesen der Datei";
+inline constexpr const char* kMsgInvalidOp = "Fehler bei Flie\xDF"
+                                             "kommaoperation";
+inline constexpr const char* kMsgZeroDivide = "Gleitkommadivision durch Null";
+inline constexpr const char* kMsgStreamRead = "Lesen \xFC"
+                                              "ber das Ende des Speicherstroms";
+inline constexpr const char* kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
+
+[[noreturn]] void RaiseEndOfFile();
+[[noreturn]] void RaiseInvalidOp();
+[[noreturn]] void RaiseZeroDivide();
+[[noreturn]] void RaiseStreamRead();
+[[noreturn]] void RaiseOutOfMemory();
+
+}  // namespace rtl

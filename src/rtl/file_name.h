@@ -1,0 +1,19 @@
+// File name parts of a path. Path delimiters are "\" and ":" as on the original system, and "/",
+// the delimiter of paths here.
+#pragma once
+
+#include <string>
+
+namespace rtl {
+
+// The characters after the last path delimiter.
+std::string ExtractFileName(const std::string& path);
+
+// The characters from the last "." after the last path delimiter to the end, the dot included;
+// empty when there is no such dot.
+std::string ExtractFileExt(const std::string& path);
+
+// Each letter a..z upper-cased; every other byte unchanged.
+std::string UpperCaseAscii(std::string text);
+
+}  // namespace rtl
