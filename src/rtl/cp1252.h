@@ -1,0 +1,25 @@
+// Windows-1252, the single-byte code page of all the program's own texts, and its meeting point
+// with UTF-8, the encoding of the Linux file system and of the windowing and terminal side.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// The UTF-8 form of a Windows-1252 text. Bytes 0x00..0x7F stay as they are, 0xA0..0xFF become
+// U+00A0..U+00FF, 0x80..0x9F the characters of the Windows-1252 table (0x80 is the euro sign,
+// 0x9F the capital Y with diaeresis). The five bytes that the table leaves free, 0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D, become the control characters U+0081, U+008D, U+008F, U+0090 and U+009D,
+// so every byte has a character and the conversion can be undone.
+std::string Cp1252ToUtf8(std::string_view text);
+
+// A file name as the file system gives it, normally UTF-8, as a Windows-1252 text for showing.
+// Each well-formed UTF-8 sequence (shortest form, no surrogates, at most U+10FFFF) whose
+// character Windows-1252 holds becomes that byte (U+0081, U+008D, U+008F, U+0090 and U+009D
+// included, as in Cp1252ToUtf8); a character that Windows-1252 lacks becomes "?". Each byte that
+// does not belong to a well-formed sequence is taken as a Windows-1252 byte itself, so a name
+// written in a single-byte code page keeps its bytes.
+std::string FileNameToCp1252(std::string_view name);
+
+}  // namespace rtl

@@ -1,0 +1,133 @@
+#include "rtl/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace rtl {
+
+namespace {
+
+// Adds one to the decimal digit string `digits` in place; returns true when the carry runs out
+// of the leftmost digit (all digits were 9 and are now 0).
+bool IncrementDigits(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            *it = static_cast<char>(*it + 1);
+            return false;
+        }
+        *it = '0';
+    }
+    return true;
+}
+
+std::string PadLeft(std::string text, int width) {
+    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text;
+}
+
+// The exact decimal expansion of the finite, non-negative `magnitude`, as "digits.digits" with at
+// least one digit on each side.
+std::string ExactDecimal(long double magnitude) {
+    // magnitude = m * 2^(e - 64) with a 64-bit m, so it has at most max(0, 64 - e) binary and
+    // therefore as many decimal digits after the point; printing that many is exact.
+    int exponent = 0;
+    if (magnitude != 0) std::frexp(magnitude, &exponent);
+    const int precision = std::max(1, 64 - exponent);
+    // At most 4933 whole digits (the largest long double), the point, the decimals and the NUL.
+    std::string text(static_cast<std::size_t>(precision) + 4936, '\0');
+    const int length = std::snprintf(text.data(), text.size(), "%.*Lf", precision, magnitude);
+    text.resize(static_cast<std::size_t>(std::max(0, length)));
+    return text;
+}
+
+}  // namespace
+
+std::string FormatInt(std::int64_t n) {
+    return std::to_string(n);
+}
+
+std::string FormatFixed(long double x, int width, int decimals) {
+    if (std::isnan(x)) return PadLeft("NAN", width);
+    if (std::isinf(x)) return PadLeft(x < 0 ? "-INF" : "INF", width);
+    const std::size_t kept = static_cast<std::size_t>(std::max(0, decimals));
+
+    const std::string exact = ExactDecimal(std::fabs(x));
+    const std::size_t point = exact.find('.');
+    std::string whole = exact.substr(0, point);
+    std::string fraction = exact.substr(point + 1);
+
+    bool roundUp = false;
+    if (fraction.size() > kept) {
+        roundUp = fraction[kept] >= '5';
+        fraction.resize(kept);
+    } else {
+        fraction.append(kept - fraction.size(), '0');
+    }
+    if (roundUp && IncrementDigits(fraction) && IncrementDigits(whole)) whole.insert(0, 1, '1');
+
+    std::string text = std::signbit(x) ? "-" : "";
+    text += whole;
+    if (kept > 0) {
+        text += '.';
+        text += fraction;
+    }
+    return PadLeft(std::move(text), width);
+}
+
+std::string FormatGeneral(long double x, char decimalSeparator) {
+    if (x == 0) return "0";
+    if (std::isinf(x)) return "INF";
+    if (std::isnan(x)) return "NAN";
+
+    // 18 significant digits, rounded to the nearest: "d.ddddddddddddddddde<exponent>".
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(x));
+    std::string digits(1, buffer[0]);
+    digits.append(buffer + 2, 17);
+    int exponent = std::atoi(std::strchr(buffer, 'e') + 1) + 1;  // magnitude = 0.d1d2... * 10^E
+
+    // Down to 15 digits: a 16th digit of 5 or more rounds the 15th up.
+    const bool roundUp = digits[15] >= '5';
+    digits.resize(15);
+    if (roundUp && IncrementDigits(digits)) {
+        digits[0] = '1';  // 999...9 became 000...0: it is 1 with the next exponent
+        ++exponent;
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const int count = static_cast<int>(digits.size());
+
+    std::string text = std::signbit(x) ? "-" : "";
+    if (exponent >= -3 && exponent <= 15) {
+        if (exponent > 0) {
+            if (count <= exponent) {
+                text += digits;
+                text.append(static_cast<std::size_t>(exponent - count), '0');
+            } else {
+                text.append(digits, 0, static_cast<std::size_t>(exponent));
+                text += decimalSeparator;
+                text.append(digits, static_cast<std::size_t>(exponent));
+            }
+        } else {
+            text += '0';
+            text += decimalSeparator;
+            text.append(static_cast<std::size_t>(-exponent), '0');
+            text += digits;
+        }
+    } else {
+        text += digits[0];
+        if (count > 1) {
+            text += decimalSeparator;
+            text.append(digits, 1);
+        }
+        text += 'E';
+        text += std::to_string(exponent - 1);
+    }
+    return text;
+}
+
+}  // namespace rtl

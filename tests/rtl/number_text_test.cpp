@@ -1,0 +1,221 @@
+#include "rtl/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using LD = std::numeric_limits<long double>;
+using FL = std::numeric_limits<float>;
+
+// ---- FormatInt --------------------------------------------------------------------------------
+
+TEST(FormatInt, DigitsWithAMinusBeforeNegativesAndNothingElse) {
+    struct TCase {
+        const char* name;
+        std::int64_t n;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"zero", 0, "0"},
+        {"positive", 384, "384"},
+        {"negative", -25, "-25"},
+        {"16-bit low end", -32768, "-32768"},
+        {"above 16 bits", 65535, "65535"},
+        {"32-bit high end", 2147483647, "2147483647"},
+        {"64-bit high end", std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+        {"64-bit low end", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::FormatInt(c.n), c.expected) << c.name;
+}
+
+// ---- FormatFixed ------------------------------------------------------------------------------
+
+struct TFixedCase {
+    const char* name;
+    long double x;
+    int width;
+    int decimals;
+    const char* expected;
+};
+
+void CheckFixed(const TFixedCase& c) {
+    EXPECT_EQ(rtl::FormatFixed(c.x, c.width, c.decimals), c.expected) << c.name;
+}
+
+TEST(FormatFixed, RoundsTheExactDecimalValueHalfUp) {
+    const TFixedCase cases[] = {
+        {"tie 0.25 to one decimal goes up", 0.25L, 0, 1, "0.3"},
+        {"tie 0.125 to two decimals goes up", 0.125L, 0, 2, "0.13"},
+        {"tie 2.5 to no decimals goes up", 2.5L, 0, 0, "3"},
+        {"negative tie goes away from zero", -2.5L, 0, 0, "-3"},
+        {"0.045 as a float lies above the tie", 0.045f, 0, 2, "0.05"},
+        {"0.35 as a double lies below the tie", 0.35, 0, 1, "0.3"},
+        {"1.005 as a double lies below the tie", 1.005, 0, 2, "1.00"},
+        {"just below one half, beyond 18 digits", 0.5L - 0x1p-64L, 0, 0, "0"},
+        {"just above one half", 0.5L + 0x1p-63L, 0, 0, "1"},
+        {"carry into the whole part", 9.9996, 0, 3, "10.000"},
+        {"carry adds a digit", 99.5L, 0, 0, "100"},
+        {"seconds 59.9996 stored as a float", 59.9996f, 6, 3, "60.000"},
+        {"tie on a 64-bit whole number", 0x1p62L + 0.5L, 0, 0, "4611686018427387905"},
+        {"more decimals than the value has", 0.1f, 0, 30, "0.100000001490116119384765625000"},
+    };
+    for (const auto& c : cases) CheckFixed(c);
+}
+
+TEST(FormatFixed, MinusFollowsTheSignBit) {
+    const TFixedCase cases[] = {
+        {"negative zero", -0.0L, 0, 1, "-0.0"},
+        {"positive zero", 0.0L, 0, 1, "0.0"},
+        {"negative rounding to zero", -0.04, 0, 1, "-0.0"},
+        {"tiny negative", -1e-300, 8, 3, "  -0.000"},
+        {"temperature", -25.3f, 6, 1, " -25.3"},
+        {"no decimals", -0.4L, 0, 0, "-0"},
+    };
+    for (const auto& c : cases) CheckFixed(c);
+}
+
+TEST(FormatFixed, PadsOnTheLeftAndNeverCuts) {
+    const TFixedCase cases[] = {
+        {"zero in a field of 6", 0.0L, 6, 1, "   0.0"},
+        {"integration seconds", 5.25L, 6, 3, " 5.250"},
+        {"fills the field exactly", 30.5f, 6, 3, "30.500"},
+        {"longer than the field", 123456.5L, 2, 1, "123456.5"},
+        {"negative width", 1.5L, -4, 1, "1.5"},
+        {"negative decimal count counts as none", 1.5L, 3, -2, "  2"},
+    };
+    for (const auto& c : cases) CheckFixed(c);
+}
+
+TEST(FormatFixed, HugeAndTinyValuesKeepAllTheirDigits) {
+    const TFixedCase cases[] = {
+        {"1E20", 1e20L, 0, 2, "100000000000000000000.00"},
+        {"largest float", FL::max(), 0, 0, "340282346638528859811704183484516925440"},
+        {"tiny double", 1e-300, 0, 5, "0.00000"},
+    };
+    for (const auto& c : cases) CheckFixed(c);
+
+    // The largest long double has 4933 whole digits.
+    const std::string largest = rtl::FormatFixed(LD::max(), 0, 0);
+    EXPECT_EQ(largest.size(), 4933u);
+    EXPECT_EQ(largest.substr(0, 20), "11897314953572317650");
+    EXPECT_EQ(largest.substr(largest.size() - 20), "19552086811989770240");
+
+    // The smallest long double, 2^-16445, has 16445 decimals ending in 5; the first non-zero
+    // digit is the 4951st.
+    const std::string smallest = rtl::FormatFixed(LD::denorm_min(), 0, 16445);
+    ASSERT_EQ(smallest.size(), 16447u);
+    EXPECT_EQ(smallest.find_first_not_of("0."), 4952u);
+    EXPECT_EQ(smallest.substr(smallest.size() - 20), "79953479766845703125");
+    // One decimal fewer: the dropped 5 rounds the last kept digit up.
+    const std::string shorter = rtl::FormatFixed(LD::denorm_min(), 0, 16444);
+    ASSERT_EQ(shorter.size(), 16446u);
+    EXPECT_EQ(shorter.substr(shorter.size() - 20), "77995347976684570313");
+}
+
+TEST(FormatFixed, NotFiniteValuesGiveWords) {
+    const TFixedCase cases[] = {
+        {"infinity", LD::infinity(), 0, 3, "INF"},
+        {"negative infinity", -LD::infinity(), 0, 3, "-INF"},
+        {"not-a-number", LD::quiet_NaN(), 0, 3, "NAN"},
+        {"negative not-a-number", -LD::quiet_NaN(), 0, 3, "NAN"},
+        {"padded", LD::infinity(), 6, 3, "   INF"},
+    };
+    for (const auto& c : cases) CheckFixed(c);
+}
+
+// ---- FormatGeneral ----------------------------------------------------------------------------
+
+struct TGeneralCase {
+    const char* name;
+    long double x;
+    const char* withPoint;  // separator '.'
+    const char* withComma;  // separator ','
+};
+
+void CheckGeneral(const TGeneralCase& c) {
+    EXPECT_EQ(rtl::FormatGeneral(c.x, '.'), c.withPoint) << c.name;
+    EXPECT_EQ(rtl::FormatGeneral(c.x, ','), c.withComma) << c.name;
+}
+
+TEST(FormatGeneral, StoredFloatsShowTheDigitsOfTheirExactValue) {
+    const TGeneralCase cases[] = {
+        {"0.1", 0.1f, "0.100000001490116", "0,100000001490116"},
+        {"Julian date with a half", 2451545.5f, "2451545.5", "2451545,5"},
+        {"Julian date stored as .25", 2451545.3f, "2451545.25", "2451545,25"},
+        {"0.0001 lies below 0.0001", 0.0001f, "9.99999974737875E-5", "9,99999974737875E-5"},
+        {"maximum 1234.5678", 1234.5678f, "1234.56774902344", "1234,56774902344"},
+        {"3.4E38", 3.4e38f, "3.39999995214436E38", "3,39999995214436E38"},
+        {"65535", 65535.0f, "65535", "65535"},
+        {"temperature -25.4", -25.4f, "-25.3999996185303", "-25,3999996185303"},
+        {"1E-5", 1e-5f, "9.99999974737875E-6", "9,99999974737875E-6"},
+        {"temperature -30", -30.0f, "-30", "-30"},
+        {"one half", 0.5f, "0.5", "0,5"},
+        {"-0.001", -0.001f, "-0.00100000004749745", "-0,00100000004749745"},
+    };
+    for (const auto& c : cases) CheckGeneral(c);
+}
+
+TEST(FormatGeneral, FixedFormForDecimalExponentsFromMinus3To15) {
+    const TGeneralCase cases[] = {
+        {"E = 15, largest fixed", 999999999999999.0L, "999999999999999", "999999999999999"},
+        {"E = 16, exponent form", 1e15L, "1E15", "1E15"},
+        {"E = 16 after rounding up", 999999999999999.5L, "1E15", "1E15"},
+        {"E = 15 after rounding down", 999999999999999.4L, "999999999999999", "999999999999999"},
+        {"whole number, 18 digits", 123456789012345678.0L, "1.23456789012346E17",
+         "1,23456789012346E17"},
+        {"E = -3", 0.000123, "0.000123", "0,000123"},
+        {"E = -3, 15 digits", 0.00012345678901234567L, "0.000123456789012346",
+         "0,000123456789012346"},
+        {"E = -4", 0.0000123, "1.23E-5", "1,23E-5"},
+        {"0.0001 as a double", 0.0001, "0.0001", "0,0001"},
+        {"E = -4 becomes -3 by rounding", 0.000099999999999999999L, "0.0001", "0,0001"},
+        {"negative exponent form", -1.5e20L, "-1.5E20", "-1,5E20"},
+        {"2^63", 0x1p63L, "9.22337203685478E18", "9,22337203685478E18"},
+    };
+    for (const auto& c : cases) CheckGeneral(c);
+}
+
+TEST(FormatGeneral, RoundsTo18DigitsFirstThenTo15) {
+    const TGeneralCase cases[] = {
+        // 1.000000000000004999 is 1.00000000000000500 at 18 digits, whose 16th digit 5 rounds
+        // up; rounding straight to 15 digits would give 1.
+        {"double rounding", 1.000000000000004999L, "1.00000000000001", "1,00000000000001"},
+        {"carry through all nines", 9.99999999999999951L, "10", "10"},
+        {"16th digit 4 is dropped", 1.000000000000004L, "1", "1"},
+    };
+    for (const auto& c : cases) CheckGeneral(c);
+}
+
+TEST(FormatGeneral, ExtremeMagnitudes) {
+    const TGeneralCase cases[] = {
+        {"largest float", FL::max(), "3.40282346638529E38", "3,40282346638529E38"},
+        {"smallest float", FL::denorm_min(), "1.40129846432482E-45", "1,40129846432482E-45"},
+        {"largest long double", LD::max(), "1.18973149535723E4932", "1,18973149535723E4932"},
+        {"smallest normal long double", LD::min(), "3.36210314311209E-4932",
+         "3,36210314311209E-4932"},
+        {"smallest long double", LD::denorm_min(), "3.64519953188247E-4951",
+         "3,64519953188247E-4951"},
+        {"negative largest", -LD::max(), "-1.18973149535723E4932", "-1,18973149535723E4932"},
+    };
+    for (const auto& c : cases) CheckGeneral(c);
+}
+
+TEST(FormatGeneral, ZeroInfinityAndNotANumber) {
+    const TGeneralCase cases[] = {
+        {"zero", 0.0L, "0", "0"},
+        {"negative zero", -0.0L, "0", "0"},
+        {"infinity", LD::infinity(), "INF", "INF"},
+        {"negative infinity", -LD::infinity(), "INF", "INF"},
+        {"not-a-number", LD::quiet_NaN(), "NAN", "NAN"},
+        {"negative not-a-number", -LD::quiet_NaN(), "NAN", "NAN"},
+        {"widened float not-a-number", FL::quiet_NaN(), "NAN", "NAN"},
+    };
+    for (const auto& c : cases) CheckGeneral(c);
+}
+
+}  // namespace
