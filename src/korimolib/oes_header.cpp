@@ -19,7 +19,9 @@ bool IsOESHeader(const std::uint8_t* first512Bytes) {
 }
 
 namespace {
-THeld16 Hold(long double x) { return THeld16{rtl::Low16(rtl::Trunc(x))}; }
+THeld16 Hold(long double x) {
+    return THeld16{rtl::Low16(rtl::Trunc(x))};
+}
 
 // 1/3600 and 1/60 as the nearest values of the extended format.
 constexpr long double kOneHour = 1.0L / 3600.0L;

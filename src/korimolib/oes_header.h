@@ -18,15 +18,15 @@ inline constexpr std::size_t kRemarkLength = 64;
 
 // Mirrors the header byte for byte; the pixel area follows at offset 512.
 struct TOESHeader {
-    std::int32_t dx;        // samples per image row
-    std::int32_t dy;        // number of image rows
+    std::int32_t dx;  // samples per image row
+    std::int32_t dy;  // number of image rows
     std::int32_t PxLen;
     std::int32_t Sign;
-    std::int32_t Typ;       // pixel type: 4, 9, 32 or 34
+    std::int32_t Typ;  // pixel type: 4, 9, 32 or 34
     std::int32_t Status;
-    float YeMoDa;           // date packed as year * 512 + month * 32 + day
-    float HoMiSe;           // time of day in seconds
-    float StarTime;         // sidereal time in seconds
+    float YeMoDa;    // date packed as year * 512 + month * 32 + day
+    float HoMiSe;    // time of day in seconds
+    float StarTime;  // sidereal time in seconds
     float JulDat;
     std::int32_t SeqNum;
     std::int32_t FrameNum;
@@ -35,22 +35,22 @@ struct TOESHeader {
     float PxWidth;
     std::int32_t PxRtDiv;
     std::int32_t PxRtDis;
-    float Rektas;           // right ascension in seconds of time
-    float Deklin;           // declination in arc-seconds, signed
-    float Longitude;        // arc-seconds, signed
-    float Latitude;         // arc-seconds, signed
+    float Rektas;     // right ascension in seconds of time
+    float Deklin;     // declination in arc-seconds, signed
+    float Longitude;  // arc-seconds, signed
+    float Latitude;   // arc-seconds, signed
     std::int32_t DispStat;
-    float Maximum;          // top of the value range of a float image
-    float Minimum;          // bottom of the value range of a float image
+    float Maximum;  // top of the value range of a float image
+    float Minimum;  // bottom of the value range of a float image
     std::int32_t XMax;
     std::int32_t YMax;
     std::int32_t XMin;
     std::int32_t YMin;
     std::int32_t CamStat;
     std::int32_t Camera;
-    float Integration;      // exposure time in seconds
-    float Transfer;         // transfer time in seconds
-    float Temperature;      // degrees Celsius
+    float Integration;  // exposure time in seconds
+    float Transfer;     // transfer time in seconds
+    float Temperature;  // degrees Celsius
     std::uint8_t Reserved[108];
     float FixOffset;
     float FixDynamic;

@@ -20,11 +20,15 @@ std::int16_t LimitToRange(std::int16_t Lo, std::int16_t Value, std::int16_t Hi) 
 
 int BytesPerSample(std::int32_t typ) {
     switch (typ) {
-        case 4: return 1;
-        case 9: return 2;
+        case 4:
+            return 1;
+        case 9:
+            return 2;
         case 32:
-        case 34: return 4;
-        default: return 0;
+        case 34:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -122,8 +126,12 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             std::size_t converted = rowSamples;
             try {
                 switch (bytesPerSample) {
-                    case 1: ConvertBytes(rowBuffer.get(), out, rowSamples); break;
-                    case 2: ConvertWords(rowBuffer.get(), out, rowSamples); break;
+                    case 1:
+                        ConvertBytes(rowBuffer.get(), out, rowSamples);
+                        break;
+                    case 2:
+                        ConvertWords(rowBuffer.get(), out, rowSamples);
+                        break;
                     default:
                         ConvertFloats(rowBuffer.get(), out, rowSamples, absMinimum, factor,
                                       &converted);

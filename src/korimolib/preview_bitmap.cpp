@@ -38,15 +38,19 @@ struct TSpan {
 };
 
 TSpan SpanOf(std::int16_t index, float zoom, float factor) {
-    const auto near = static_cast<std::int16_t>(
-        rtl::Trunc(static_cast<long double>(index) * zoom * factor));
-    const auto far = static_cast<std::int16_t>(
-        rtl::Trunc(static_cast<long double>(zoom) * factor) + near);
+    const auto near =
+        static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(index) * zoom * factor));
+    const auto far =
+        static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(zoom) * factor) + near);
     return {std::max<std::int16_t>(near, 1), std::max<std::int16_t>(far, 1)};
 }
 
-void PutLE16(std::uint8_t* at, std::uint16_t v) { std::memcpy(at, &v, 2); }
-void PutLE32(std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); }
+void PutLE16(std::uint8_t* at, std::uint16_t v) {
+    std::memcpy(at, &v, 2);
+}
+void PutLE32(std::uint8_t* at, std::uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
 
 void WriteHeaderAndPalette(std::uint8_t* out, std::int32_t width, std::int32_t height,
                            const TPalette& palette) {
@@ -81,7 +85,8 @@ std::vector<std::int32_t> WinnerMap(std::int32_t extent, float zoom, float facto
     order([&](std::int16_t index) {
         const TSpan span = SpanOf(index, zoom, factor);
         const int last = std::min<int>(span.last, extent);
-        for (int p = span.first; p <= last; ++p) winner[static_cast<std::size_t>(p - 1)] = index - 1;
+        for (int p = span.first; p <= last; ++p)
+            winner[static_cast<std::size_t>(p - 1)] = index - 1;
     });
     return winner;
 }
@@ -113,7 +118,9 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
     Bitmap.SetSize(std::max(Bitmap.Size(), end));
     std::uint8_t* out = Bitmap.Data();
     WriteHeaderAndPalette(out, s, h, Palette);
-    if (!fresh) std::memset(out + kBitmapPixelOffset, 0, static_cast<std::size_t>(end - kBitmapPixelOffset));
+    if (!fresh)
+        std::memset(out + kBitmapPixelOffset, 0,
+                    static_cast<std::size_t>(end - kBitmapPixelOffset));
     Bitmap.SetPosition(end);
     if (Rows < 1 || Columns < 1) return;
 

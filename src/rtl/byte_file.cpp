@@ -10,7 +10,9 @@
 
 namespace rtl {
 
-TByteFile::~TByteFile() { Close(); }
+TByteFile::~TByteFile() {
+    Close();
+}
 
 bool TByteFile::Open(const std::string& path) {
     Close();

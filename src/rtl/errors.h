@@ -52,11 +52,13 @@ public:
 // The messages, Windows-1252.
 inline constexpr const char* kMsgEndOfFile = "Lesen nach Dateiende (EOF)";
 inline constexpr const char* kMsgReadFault = "E/A-Fehler beim Lesen der Datei";
-inline constexpr const char* kMsgInvalidOp = "Fehler bei Flie\xDF"
-                                             "kommaoperation";
+inline constexpr const char* kMsgInvalidOp =
+    "Fehler bei Flie\xDF"
+    "kommaoperation";
 inline constexpr const char* kMsgZeroDivide = "Gleitkommadivision durch Null";
-inline constexpr const char* kMsgStreamRead = "Lesen \xFC"
-                                              "ber das Ende des Speicherstroms";
+inline constexpr const char* kMsgStreamRead =
+    "Lesen \xFC"
+    "ber das Ende des Speicherstroms";
 inline constexpr const char* kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
 
 [[noreturn]] void RaiseEndOfFile();

@@ -15,7 +15,9 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 std::int32_t Trunc(long double x);
 
 // The low 16 bits of n, as held by a 16-bit integer.
-inline std::uint16_t Low16(std::int32_t n) { return static_cast<std::uint16_t>(n); }
+inline std::uint16_t Low16(std::int32_t n) {
+    return static_cast<std::uint16_t>(n);
+}
 
 // Rounds x to 40 significant bits: when the highest dropped bit is 1 the kept part is rounded up
 // in magnitude, otherwise the dropped bits are discarded. Zero, infinities and not-a-numbers are

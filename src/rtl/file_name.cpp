@@ -11,7 +11,9 @@ std::string::size_type NameStart(const std::string& path) {
 }
 }  // namespace
 
-std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
+std::string ExtractFileName(const std::string& path) {
+    return path.substr(NameStart(path));
+}
 
 std::string ExtractFileExt(const std::string& path) {
     const auto dot = path.find_last_of('.');

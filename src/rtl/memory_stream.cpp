@@ -9,7 +9,9 @@
 
 namespace rtl {
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
+TMemoryStream::~TMemoryStream() {
+    std::free(data_);
+}
 
 TMemoryStream::TMemoryStream(TMemoryStream&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -28,7 +30,9 @@ TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
     return *this;
 }
 
-void TMemoryStream::SetPosition(std::int64_t position) { position_ = std::max<std::int64_t>(0, position); }
+void TMemoryStream::SetPosition(std::int64_t position) {
+    position_ = std::max<std::int64_t>(0, position);
+}
 
 void TMemoryStream::Reserve(std::int64_t capacity) {
     if (capacity <= capacity_) return;
@@ -63,7 +67,8 @@ void TMemoryStream::SetSize(std::int64_t size) {
 
 void TMemoryStream::Read(void* buffer, std::size_t count) {
     if (count == 0) return;
-    if (position_ > size_ || static_cast<std::uint64_t>(size_ - position_) < count) RaiseStreamRead();
+    if (position_ > size_ || static_cast<std::uint64_t>(size_ - position_) < count)
+        RaiseStreamRead();
     std::memcpy(buffer, data_ + position_, count);
     position_ += static_cast<std::int64_t>(count);
 }
@@ -71,7 +76,8 @@ void TMemoryStream::Read(void* buffer, std::size_t count) {
 std::uint8_t* TMemoryStream::WriteSpan(std::size_t count) {
     const std::int64_t end = position_ + static_cast<std::int64_t>(count);
     Grow(end);
-    if (position_ > size_) std::memset(data_ + size_, 0, static_cast<std::size_t>(position_ - size_));
+    if (position_ > size_)
+        std::memset(data_ + size_, 0, static_cast<std::size_t>(position_ - size_));
     std::uint8_t* start = data_ + position_;
     size_ = std::max(size_, end);
     position_ = end;

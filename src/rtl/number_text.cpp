@@ -1,5 +1,7 @@
 #include "rtl/number_text.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,24 @@
 namespace rtl {
 
 namespace {
+
+// The C library's number printing in the "C" locale for the lifetime of the object, whatever
+// locale the program runs under (a GUI sets the user's one), so the digits are always parsed
+// with "." as the point.
+class TClassicNumbers {
+public:
+    TClassicNumbers() : previous_(uselocale(Classic())) {}
+    ~TClassicNumbers() { uselocale(previous_); }
+    TClassicNumbers(const TClassicNumbers&) = delete;
+    TClassicNumbers& operator=(const TClassicNumbers&) = delete;
+
+private:
+    static locale_t Classic() {
+        static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return classic;
+    }
+    locale_t previous_;
+};
 
 // Adds one to the decimal digit string `digits` in place; returns true when the carry runs out
 // of the leftmost digit (all digits were 9 and are now 0).
@@ -40,6 +60,7 @@ std::string ExactDecimal(long double magnitude) {
     const int precision = std::max(1, 64 - exponent);
     // At most 4933 whole digits (the largest long double), the point, the decimals and the NUL.
     std::string text(static_cast<std::size_t>(precision) + 4936, '\0');
+    const TClassicNumbers classic;
     const int length = std::snprintf(text.data(), text.size(), "%.*Lf", precision, magnitude);
     text.resize(static_cast<std::size_t>(std::max(0, length)));
     return text;
@@ -86,7 +107,10 @@ std::string FormatGeneral(long double x, char decimalSeparator) {
 
     // 18 significant digits, rounded to the nearest: "d.ddddddddddddddddde<exponent>".
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(x));
+    {
+        const TClassicNumbers classic;
+        std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(x));
+    }
     std::string digits(1, buffer[0]);
     digits.append(buffer + 2, 17);
     int exponent = std::atoi(std::strchr(buffer, 'e') + 1) + 1;  // magnitude = 0.d1d2... * 10^E

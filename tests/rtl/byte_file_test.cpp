@@ -1,7 +1,6 @@
 #include "rtl/byte_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +64,10 @@ TEST(ReadFirstTextLine, EndsAtCarriageReturnOrEndOfFileMark) {
     const TLineCase cases[] = {
         {"carriage return ends", "CCD\rWOR", "CCD"},
         {"line feed is a character", "CCD\nWOR", std::string("CCD\nWO")},
-        {"end-of-file mark ends", "AB\x1A" "CD", "AB"},
+        {"end-of-file mark ends",
+         "AB\x1A"
+         "CD",
+         "AB"},
         {"empty file", "", ""},
         {"short file", "ab", "ab"},
         {"only six characters are read", "SIMPLE  =   T", "SIMPLE"},

@@ -35,8 +35,9 @@ TEST(Trunc, RaisesTheFloatingPointErrorOutsideTheRange) {
             rtl::Trunc(x);
             ADD_FAILURE() << "no error for " << static_cast<double>(x);
         } catch (const rtl::EInvalidOp& e) {
-            EXPECT_EQ(e.Message(), "Fehler bei Flie\xDF"
-                                   "kommaoperation");
+            EXPECT_EQ(e.Message(),
+                      "Fehler bei Flie\xDF"
+                      "kommaoperation");
         }
     }
 }

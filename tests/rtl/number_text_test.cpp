@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -216,6 +217,33 @@ TEST(FormatGeneral, ZeroInfinityAndNotANumber) {
         {"widened float not-a-number", FL::quiet_NaN(), "NAN", "NAN"},
     };
     for (const auto& c : cases) CheckGeneral(c);
+}
+
+}  // namespace
+
+namespace {
+
+// The C library's locale, set for one test and restored after it.
+class TGermanLocale {
+public:
+    TGermanLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~TGermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    bool Active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST(NumberTexts, DoNotDependOnTheCLibraryLocale) {
+    const TGermanLocale german;
+    if (!german.Active()) GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/install-deps makes it)";
+    EXPECT_EQ(rtl::FormatFixed(0.25L, 0, 1), "0.3");
+    EXPECT_EQ(rtl::FormatFixed(-25.3f, 6, 1), " -25.3");
+    EXPECT_EQ(rtl::FormatGeneral(2451545.5L, ','), "2451545,5");
+    EXPECT_EQ(rtl::FormatGeneral(0.0001f, '.'), "9.99999974737875E-5");
 }
 
 }  // namespace

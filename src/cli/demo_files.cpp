@@ -1,0 +1,237 @@
+#include "demo_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace korimo::demo {
+
+namespace {
+
+// A small, fast generator with a fixed sequence on every platform.
+class TRandom {
+public:
+    explicit TRandom(std::uint32_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) { Next(); }
+    std::uint64_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+    // Approximately normal noise: the sum of four uniform bytes, centred and scaled to unit spread.
+    double Noise() {
+        const std::uint64_t r = Next();
+        const int sum = static_cast<int>((r & 0xFF) + ((r >> 8) & 0xFF) + ((r >> 16) & 0xFF) +
+                                         ((r >> 24) & 0xFF));
+        return (sum - 510.0) / 147.8;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct TSpot {
+    double x, y, sigma, peak;
+};
+
+// The sky in detector units (0 .. about 1): background, gradient, nebula, stars, noise.
+std::vector<float> RenderSky(const TStarField& field) {
+    const int w = std::max(field.width, 0);
+    const int h = std::max(field.height, 0);
+    std::vector<float> sky(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (sky.empty()) return sky;
+    TRandom random(field.seed);
+
+    // Background with a gentle gradient across the field and Gaussian read noise.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double gradient = 0.04 * x / w + 0.02 * y / h;
+            sky[static_cast<std::size_t>(y) * w + x] =
+                static_cast<float>(0.08 + gradient + 0.006 * random.Noise());
+        }
+    }
+
+    // One extended, elongated nebula.
+    const double cx = w * (0.3 + 0.4 * random.Uniform());
+    const double cy = h * (0.3 + 0.4 * random.Uniform());
+    const double sx = w * 0.12;
+    const double sy = h * 0.07;
+    const int x0 = std::max(0, static_cast<int>(cx - 4 * sx));
+    const int x1 = std::min(w - 1, static_cast<int>(cx + 4 * sx));
+    const int y0 = std::max(0, static_cast<int>(cy - 4 * sy));
+    const int y1 = std::min(h - 1, static_cast<int>(cy + 4 * sy));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const double u = (x - cx) / sx;
+            const double v = (y - cy) / sy;
+            const double swirl =
+                1.0 + 0.3 * std::sin(3.0 * std::atan2(v, u) + 2.0 * std::hypot(u, v));
+            sky[static_cast<std::size_t>(y) * w + x] +=
+                static_cast<float>(0.12 * swirl * std::exp(-0.5 * (u * u + v * v)));
+        }
+    }
+
+    // Stars: many faint, few bright, some saturated.
+    const int stars = std::max(8, w * h / 2500);
+    for (int i = 0; i < stars; ++i) {
+        const double brightness = std::pow(random.Uniform(), 6.0);
+        const TSpot spot{random.Uniform() * w, random.Uniform() * h, 0.8 + 1.6 * brightness,
+                         0.05 + 1.3 * brightness};
+        const int reach = static_cast<int>(std::ceil(4 * spot.sigma));
+        for (int y = std::max(0, static_cast<int>(spot.y) - reach);
+             y <= std::min(h - 1, static_cast<int>(spot.y) + reach); ++y) {
+            for (int x = std::max(0, static_cast<int>(spot.x) - reach);
+                 x <= std::min(w - 1, static_cast<int>(spot.x) + reach); ++x) {
+                const double dx = x + 0.5 - spot.x;
+                const double dy = y + 0.5 - spot.y;
+                sky[static_cast<std::size_t>(y) * w + x] += static_cast<float>(
+                    spot.peak * std::exp(-(dx * dx + dy * dy) / (2 * spot.sigma * spot.sigma)));
+            }
+        }
+    }
+    return sky;
+}
+
+void SetRemark(TOESHeader& header, int index, const char* text) {
+    std::memset(header.Bem[index], 0, kRemarkLength);
+    std::memcpy(header.Bem[index], text, std::min(std::strlen(text), kRemarkLength));
+}
+
+}  // namespace
+
+TOESHeader StarFieldHeader(const TStarField& field) {
+    TOESHeader header{};
+    header.dx = field.width;
+    header.dy = field.height;
+    header.Typ = field.typ;
+    header.PxLen = field.typ == 4 ? 1 : (field.typ == 9 ? 2 : 4);
+    header.Sign = field.typ == 9 ? 1 : 0;
+    header.Status = 1;
+    const int day = 1 + static_cast<int>(field.seed % 28);
+    header.YeMoDa = static_cast<float>(2000 * 512 + 2 * 32 + day);    // February 2000
+    header.HoMiSe = 75907.0f + static_cast<float>(field.seed % 600);  // about 21:05
+    header.StarTime = 20072.5f;
+    header.JulDat = 2451583.5f + static_cast<float>(day);
+    header.SeqNum = static_cast<std::int32_t>(field.seed);
+    header.FrameNum = 1;
+    header.ImagStat = 0;
+    header.ImagRot = 0.25f;
+    header.PxWidth = 9.0f;
+    header.PxRtDiv = 1;
+    header.PxRtDis = 1;
+    header.Rektas = 20072.0f;      // 5h34'32"
+    header.Deklin = 79215.0f;      // 22°0'15"
+    header.Longitude = -28800.0f;  // -8°0'0"
+    header.Latitude = 174600.0f;   // 48°30'0"
+    header.DispStat = 0;
+    header.Maximum = field.typ == 32 ? 1000.0f : 0.0f;
+    header.Minimum = field.typ == 32 ? -20.0f : 0.0f;
+    header.XMax = field.width;
+    header.YMax = field.height;
+    header.CamStat = 3;
+    header.Camera = 2;
+    header.Integration = 90.5f;
+    header.Transfer = 12.0f;
+    header.Temperature = -25.3f;
+    header.FixOffset = 100.0f;
+    header.FixDynamic = 1.5f;
+    header.Magic1 = kOESMagic1;
+    header.Magic2 = kOESMagic2;
+    SetRemark(header, 0, "Synthetische Aufnahme f\xFCr Korimo");
+    SetRemark(header, 1, "Sternfeld mit Nebel, Himmelshintergrund und Rauschen");
+    SetRemark(header, 2, "Filter: klar, Temperatur geregelt");
+    SetRemark(header, 3, "Beobachter: Demo, Ort: Sternwarte am Wiesengrund");
+    return header;
+}
+
+std::vector<std::uint8_t> StarFieldPixels(const TStarField& field) {
+    const std::vector<float> sky = RenderSky(field);
+    std::vector<std::uint8_t> bytes;
+    switch (field.typ) {
+        case 4:
+            bytes.resize(sky.size());
+            for (std::size_t i = 0; i < sky.size(); ++i) {
+                bytes[i] = static_cast<std::uint8_t>(std::clamp(sky[i] * 255.0f, 0.0f, 255.0f));
+            }
+            break;
+        case 9:
+            bytes.resize(sky.size() * 2);
+            for (std::size_t i = 0; i < sky.size(); ++i) {
+                const auto v =
+                    static_cast<std::int16_t>(std::clamp(sky[i] * 30000.0f, -50.0f, 32767.0f));
+                std::memcpy(&bytes[2 * i], &v, 2);
+            }
+            break;
+        default: {
+            // Typ 32 in physical units within Minimum..Maximum, Typ 34 in 0 .. about 2.7.
+            const float scale = field.typ == 32 ? 1000.0f : 2.7f;
+            bytes.resize(sky.size() * 4);
+            for (std::size_t i = 0; i < sky.size(); ++i) {
+                const float v = std::min(sky[i], 1.0f) * scale;
+                std::memcpy(&bytes[4 * i], &v, 4);
+            }
+            break;
+        }
+    }
+    return bytes;
+}
+
+namespace {
+void WriteBytes(const std::string& path, const void* data, std::size_t size, bool append) {
+    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+}  // namespace
+
+void WriteStarField(const std::string& path, const TStarField& field) {
+    const TOESHeader header = StarFieldHeader(field);
+    const std::vector<std::uint8_t> pixels = StarFieldPixels(field);
+    WriteBytes(path, &header, sizeof header, false);
+    WriteBytes(path, pixels.data(), pixels.size(), true);
+}
+
+std::vector<std::string> WriteDemoSet(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    const auto at = [&](const std::string& name) {
+        return (std::filesystem::path(dir) / name).string();
+    };
+    struct TDemo {
+        const char* name;
+        TStarField field;
+    };
+    const TDemo demos[] = {
+        {"m13-kugelsternhaufen.oes", {192, 165, 34, 13}},
+        {"m42-orionnebel.oes", {384, 256, 32, 42}},
+        {"m51-strudelgalaxie.oes", {512, 512, 9, 51}},
+        {"ngc7000-nordamerika.oes", {765, 510, 4, 7000}},
+        {"m27-hantelnebel.oes", {256, 256, 9, 27}},
+    };
+    std::vector<std::string> written;
+    for (const auto& demo : demos) {
+        WriteStarField(at(demo.name), demo.field);
+        written.emplace_back(demo.name);
+    }
+
+    const std::string fits =
+        "SIMPLE  =                    T / Standard-FITS\r\nBITPIX  =                   16\r\n";
+    WriteBytes(at("aufnahme.fts"), fits.data(), fits.size(), false);
+    written.emplace_back("aufnahme.fts");
+
+    std::vector<std::uint8_t> st4(31872);
+    TRandom random(4);
+    for (auto& b : st4) b = static_cast<std::uint8_t>(random.Next());
+    WriteBytes(at("bild.st4"), st4.data(), st4.size(), false);
+    written.emplace_back("bild.st4");
+
+    const std::string notes = "Beobachtungsnotizen\r\nHimmel klar, Seeing gut.\r\n";
+    WriteBytes(at("notizen.txt"), notes.data(), notes.size(), false);
+    written.emplace_back("notizen.txt");
+    return written;
+}
+
+}  // namespace korimo::demo

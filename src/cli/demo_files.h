@@ -1,0 +1,33 @@
+// Synthetic OES files that look like CCD exposures: a sky background with noise and a gradient,
+// stars as Gaussian spots and one extended nebula. Deterministic for a given seed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korimolib/oes_header.h"
+
+namespace korimo::demo {
+
+struct TStarField {
+    std::int32_t width = 512;
+    std::int32_t height = 512;
+    std::int32_t typ = 9;  // 4, 9, 32 or 34
+    std::uint32_t seed = 1;
+};
+
+// A complete, plausible header for the field (date, times, coordinates, remarks, ...).
+TOESHeader StarFieldHeader(const TStarField& field);
+
+// The pixel area of the field in the encoding of its type.
+std::vector<std::uint8_t> StarFieldPixels(const TStarField& field);
+
+// Header and pixels written to path. Raises std::runtime_error when the file cannot be written.
+void WriteStarField(const std::string& path, const TStarField& field);
+
+// Writes the demo set into dir (created when missing): OES files of all four pixel types and
+// typical sizes, and a few files of other kinds. Returns the names written.
+std::vector<std::string> WriteDemoSet(const std::string& dir);
+
+}  // namespace korimo::demo

@@ -1,0 +1,118 @@
+#include "view/file_view.h"
+
+#include <new>
+#include <utility>
+
+#include "korimodef/korimodef.h"
+#include "korimolib/display_range.h"
+#include "korimolib/file_kind.h"
+#include "korimolib/grey_table.h"
+#include "korimolib/oes_reader.h"
+#include "korimolib/preview_bitmap.h"
+#include "rtl/byte_file.h"
+#include "rtl/errors.h"
+#include "rtl/number_text.h"
+#include "view/summary_lines.h"
+
+namespace korimo::view {
+
+float ChooseZoom(std::int16_t dx) {
+    float zoom = 1.0f;
+    if (dx >= 290) zoom = 1.1f;
+    if (dx >= 500) zoom = 0.5f;
+    return zoom;
+}
+
+namespace {
+
+// The line that tells why a file labelled as an OES file shows no preview.
+std::string RefusalLine(const std::string& path) {
+    rtl::TByteFile file;
+    if (!file.Open(path))
+        return "Die Datei kann nicht ge\xF6"
+               "ffnet werden";
+    if (IsOESHeader(Header) && BytesPerSample(Header.Typ) == 0) {
+        return "Pixeltyp " + rtl::FormatInt(Header.Typ) + " wird nicht unterst\xFCtzt";
+    }
+    return kNotOESLine;
+}
+
+void ShowOnly(TFileViewResult& result, std::string line) {
+    result.MemoCleared = true;
+    result.MemoLines.assign(1, std::move(line));
+}
+
+void RunFileView(const std::string& path, TFileViewResult& result) {
+    std::string kind;
+    bool notRecognised = true;
+    DetectFileKind(path, kind, notRecognised);
+    if (notRecognised || kind != kOESKind) {
+        ShowOnly(result, kNotOESLine);
+        return;
+    }
+
+    float zoom = 1.0f;
+    rtl::TMemoryStream samples;
+    std::int16_t rows = 0;
+    std::int16_t columns = 0;
+    std::int16_t minSample = 0;
+    std::int16_t maxSample = 0;
+    float yeMoDa = 0;
+    float hoMiSe = 0;
+    float integration = 0;
+    float temperature = 0;
+    TRemarks remarks;
+    bool failed = true;
+    ReadOESFile(path, samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe, integration,
+                temperature, remarks, Header, failed);
+    if (failed) {
+        // The file changed since it was recognised, or its pixel type is not one we show.
+        ShowOnly(result, RefusalLine(path));
+        return;
+    }
+
+    zoom = ChooseZoom(columns);
+    std::int16_t low = 0;
+    std::int16_t high = 0;
+    FindDisplayRange(samples, rows, columns, low, high);
+    rtl::TMemoryStream bitmap;
+    samples.SetPosition(0);
+    BuildGreyTable(GreyTable, low, high, 0, 255);
+    WritePreviewBitmap(samples, GreyPalette, rows, columns, zoom, GreyTable, bitmap);
+    bitmap.SetPosition(0);
+    result.Bitmap = std::move(bitmap);
+
+    result.PreviewShown = true;
+    result.HeaderButtonEnabled = true;
+    result.MemoCleared = true;
+    AddSummaryLines(path, columns, rows, integration, temperature, Header, result.MemoLines);
+}
+
+}  // namespace
+
+TFileViewResult ViewFile(const std::string& path) {
+    TFileViewResult result;
+    try {
+        RunFileView(path, result);
+    } catch (const rtl::ERtlError&) {
+        result.Error = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        result.Error = std::make_exception_ptr(rtl::EOutOfMemory(rtl::kMsgOutOfMemory));
+    }
+    return result;
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const rtl::ERtlError& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return rtl::kMsgOutOfMemory;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace korimo::view

@@ -1,0 +1,43 @@
+// One file's road from its path to what the main window shows: kind detection, reader, zoom
+// choice, display range, grey table, preview bitmap and the summary lines. Used by the windows
+// and by korimo-cli; neither does more than show the result.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "rtl/memory_stream.h"
+
+namespace korimo::view {
+
+inline constexpr const char* kNotOESLine = "Dies ist keine OES-Datei";
+
+// The zoom factor for an image dx samples wide: 1.0 below 290, 1.1 (as a float) below 500,
+// 0.5 from 500 on.
+float ChooseZoom(std::int16_t dx);
+
+struct TFileViewResult {
+    // What the main window shows after the run.
+    bool PreviewShown = false;         // the image control is visible
+    bool HeaderButtonEnabled = false;  // "Header anzeigen" is enabled
+    // True when the run cleared the memo: the memo then holds exactly MemoLines. False when the
+    // run ended before touching the memo, which keeps what it showed before.
+    bool MemoCleared = false;
+    std::vector<std::string> MemoLines;  // Windows-1252
+    // The BMP file image of the preview, when a new one was made (PreviewShown).
+    rtl::TMemoryStream Bitmap;
+    // The error that ended the run, if any: one of the rtl::ERtlError types. The steps done
+    // before it keep their effect, as described by the fields above.
+    std::exception_ptr Error;
+};
+
+// Views the file at path (a byte string as the file system names it). Fills the globals Header
+// (through the reader) and GreyTable. Never throws an rtl error: it reports it in Error.
+TFileViewResult ViewFile(const std::string& path);
+
+// The error's message as the message box shows it, without the full stop (Windows-1252).
+std::string ErrorMessage(const std::exception_ptr& error);
+
+}  // namespace korimo::view

@@ -1,0 +1,317 @@
+// End-to-end runs of korimo-cli on files made by the test helper: exit codes, the exact output
+// and the exact bitmap.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "korimodef/korimodef.h"
+#include "oes_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using korimo::TOESHeader;
+using korimo::testing::MakeHeader;
+using korimo::testing::ReadFile;
+using korimo::testing::TTempDir;
+using korimo::testing::WriteOESFile;
+
+struct TRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs korimo-cli with args under the locale, its output caught in files of dir.
+TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
+            const std::string& locale = "C") {
+    std::vector<std::string> argv = {KORIMO_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> env = {"LC_ALL=" + locale};
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    const std::string outPath = dir.File(".stdout");
+    const std::string errPath = dir.File(".stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const auto out = ReadFile(outPath);
+    const auto err = ReadFile(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+std::vector<std::uint8_t> Values16(const std::vector<int>& v) {
+    return korimo::testing::Bytes16(v);
+}
+
+// A 4 x 4 Typ 9 image whose values 0, 17, ..., 255 make the cuts 0 and 255, so each grey index
+// equals the value.
+std::string WriteRampImage(const TTempDir& dir, const std::string& name) {
+    std::vector<int> values;
+    for (int i = 0; i < 16; ++i) values.push_back(17 * i);
+    TOESHeader header = MakeHeader(4, 4, 9);
+    header.YeMoDa = 1024073.0f;
+    header.HoMiSe = 75907.0f;
+    header.Integration = 90.5f;
+    header.Temperature = -25.3f;
+    return WriteOESFile(dir, name, header, Values16(values));
+}
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(Cli, PreviewWritesTheBitmapByteForByte) {
+    TTempDir dir;
+    const std::string image = WriteRampImage(dir, "ramp.oes");
+    const TRun run = RunCli(dir, {"preview", image, dir.File("out.bmp")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    // At zoom 1 each pixel is a 2 x 2 cell from (c, r) to (c + 1, r + 1): the last cell reaches
+    // column 5 and line 5, the width is cut to 4. Screen column x shows image column x; line 1
+    // shows row 1 and line y from 2 on shows row y - 1. The lines are stored from line 5 up.
+    std::vector<std::uint8_t> expected(1078 + 4 * 5, 0);
+    expected[0] = 'B';
+    expected[1] = 'M';
+    Put32(expected, 2, 1078 + 20);
+    Put32(expected, 10, 1078);
+    Put32(expected, 14, 40);
+    Put32(expected, 18, 4);
+    Put32(expected, 22, 5);
+    expected[26] = 1;
+    expected[28] = 8;
+    for (int i = 0; i < 256; ++i) {
+        const int k = i / 4;
+        const int j = i % 4;
+        const auto at = static_cast<std::size_t>(54 + 4 * i);
+        expected[at + 0] = static_cast<std::uint8_t>(4 * std::min(63, k + (j == 2)));  // blue
+        expected[at + 1] = static_cast<std::uint8_t>(4 * std::min(63, k + (j == 1)));  // green
+        expected[at + 2] = static_cast<std::uint8_t>(4 * std::min(63, k + (j == 3)));  // red
+    }
+    const int rowOfLine[] = {0, 1, 1, 2, 3, 4};  // by line 1..5
+    for (int line = 5, stored = 0; line >= 1; --line, ++stored) {
+        for (int x = 1; x <= 4; ++x) {
+            const int row = rowOfLine[line];
+            expected[static_cast<std::size_t>(1078 + stored * 4 + x - 1)] =
+                static_cast<std::uint8_t>(17 * ((row - 1) * 4 + (x - 1)));
+        }
+    }
+    EXPECT_EQ(ReadFile(dir.File("out.bmp")), expected);
+}
+
+TEST(Cli, SummaryPrintsTheMemoLines) {
+    TTempDir dir;
+    const TRun run = RunCli(dir, {"summary", WriteRampImage(dir, "ramp.oes")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "ramp.oes\n"
+              "Bildgr\xC3\xB6sse: 4 x 4\n"
+              "Aufnahmezeitpunkt: 9.2.2000 21:5:7\n"
+              "Integrationszeit:  0h  1' 30.500\"\n"
+              "Temperatur:  -25.3\xC2\xB0"
+              "C\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Cli, ControlCharactersInFileNamesAreShownEscaped) {
+    TTempDir dir;
+    const TRun run = RunCli(dir, {"summary", WriteRampImage(dir, "a\x1B[2Jb\x7F.oes")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "a\\x1B[2Jb\\x7F.oes");
+}
+
+struct TFailureCase {
+    const char* name;
+    std::vector<std::string> args;  // "%" stands for the file
+    std::vector<std::uint8_t> content;
+    int status;
+    std::string out, err;
+};
+
+TEST(Cli, FailuresAndTheirMessages) {
+    TOESHeader infinite = MakeHeader(2, 2, 9);
+    infinite.HoMiSe = std::numeric_limits<float>::infinity();
+    TOESHeader nanDeclination = MakeHeader(2, 2, 9);
+    nanDeclination.Deklin = std::numeric_limits<float>::quiet_NaN();
+    const auto file = [](const TOESHeader& h, int pixels) {
+        return korimo::testing::OESFileBytes(
+            h, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels), 0));
+    };
+    const std::string eof = "Lesen nach Dateiende (EOF).\n";
+    const std::string fp =
+        "Fehler bei Flie\xC3\x9F"
+        "kommaoperation.\n";
+    const TFailureCase cases[] = {
+        {"summary of a text file",
+         {"summary", "%"},
+         {'t', 'x', 't'},
+         0,
+         "Dies ist keine OES-Datei\n",
+         ""},
+        {"summary of a short file", {"summary", "%"}, file(MakeHeader(2, 2, 9), 5), 1, "", eof},
+        {"summary stops at the failing line",
+         {"summary", "%"},
+         file(infinite, 8),
+         1,
+         "f.oes\nBildgr\xC3\xB6sse: 2 x 2\n",
+         fp},
+        {"preview of a text file",
+         {"preview", "%", "OUT"},
+         {'t'},
+         1,
+         "",
+         "Dies ist keine OES-Datei\n"},
+        {"preview of a short file",
+         {"preview", "%", "OUT"},
+         file(MakeHeader(2, 2, 9), 5),
+         1,
+         "",
+         eof},
+        {"header of an unsupported type",
+         {"header", "%"},
+         file(MakeHeader(2, 2, 16), 8),
+         1,
+         "",
+         "Pixeltyp 16 wird nicht unterst\xC3\xBCtzt\n"},
+        {"header despite a summary error",
+         {"header", "%"},
+         file(infinite, 8),
+         1,
+         "dx\t2\ndy\t2\nPxLen\t0\nSign\t0\nTyp\t9\nStatus\t0\nYeMoDa\t0.0.0\n",
+         fp},
+        {"no command", {}, {}, 2, "", ""},
+        {"unknown command", {"show", "%"}, {}, 2, "", ""},
+        {"preview without output", {"preview", "%"}, {}, 2, "", ""},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.File("f.oes");
+        korimo::testing::WriteFile(path, c.content);
+        std::vector<std::string> args;
+        for (const auto& a : c.args)
+            args.push_back(a == "%" ? path : (a == "OUT" ? dir.File("o.bmp") : a));
+        const TRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+        if (c.status == 2) {
+            EXPECT_NE(run.err.find("Usage: korimo-cli"), std::string::npos) << c.name;
+        } else {
+            EXPECT_EQ(run.err, c.err) << c.name;
+        }
+        EXPECT_TRUE(ReadFile(dir.File("o.bmp")).empty()) << c.name;
+    }
+    // The Deklin NaN stops the header texts after Rektas.
+    TTempDir dir;
+    korimo::testing::WriteFile(dir.File("n.oes"), file(nanDeclination, 8));
+    const TRun run = RunCli(dir, {"header", dir.File("n.oes")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, fp);
+    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "Rektas\t0h0'0\"\n");
+}
+
+TEST(Cli, HeaderPrintsCaptionsAndTexts) {
+    TTempDir dir;
+    TOESHeader header = MakeHeader(2, 1, 9);
+    header.JulDat = 2451545.5f;
+    korimo::testing::SetRemark(header, 0, "Nebel\tM42 \\ gut");
+    const std::string path = WriteOESFile(dir, "h.oes", header, Values16({1, 2}));
+    const TRun run = RunCli(dir, {"header", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(run.out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 39u);
+    EXPECT_EQ(lines[0], "dx\t2");
+    EXPECT_EQ(lines[9], "JulDat\t2451545.5");
+    EXPECT_EQ(lines[32], "Temperat.\t0\xC2\xB0");
+    EXPECT_EQ(lines[35], "Bem(1)\tNebel\\x09M42 \\\\ gut");
+    EXPECT_EQ(lines[38], "Bem(4)\t");
+}
+
+TEST(Cli, GeneralNumberTextsTakeTheRegionalSeparator) {
+    TTempDir dir;
+    TOESHeader header = MakeHeader(2, 1, 9);
+    header.JulDat = 2451545.5f;
+    header.Integration = 95.25f;
+    const std::string path = WriteOESFile(dir, "h.oes", header, Values16({1, 2}));
+    const TRun run = RunCli(dir, {"header", path}, "de_DE.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (run.out.find("JulDat\t2451545.5\n") != std::string::npos) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/install-deps makes it)";
+    }
+    EXPECT_NE(run.out.find("JulDat\t2451545,5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Integration\t1'35.250\"\n"), std::string::npos) << run.out;
+}
+
+TEST(Cli, KindListsEachFile) {
+    TTempDir dir;
+    const std::string oes = WriteRampImage(dir, "bild.oes");
+    korimo::testing::WriteFile(dir.File("foto.exe"), std::string("SIMPLE"));
+    korimo::testing::WriteFile(dir.File("a.fits"), std::string("simple  = T"));
+    const TRun run =
+        RunCli(dir, {"kind", oes, dir.File("foto.exe"), dir.File("a.fits"), dir.File("none")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ".KRM\trecognised\t" + oes + "\n" + ".EXE\tnot recognised\t" +
+                           dir.File("foto.exe") + "\n" + ".FTS\trecognised\t" + dir.File("a.fits") +
+                           "\n" + "\tnot recognised\t" + dir.File("none") + "\n");
+}
+
+TEST(Cli, SampleWritesDemoFilesThatAllView) {
+    TTempDir dir;
+    const std::string demo = dir.File("demo");
+    const TRun run = RunCli(dir, {"sample", demo});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int oesFiles = 0;
+    int others = 0;
+    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const std::string path = demo + "/" + run.out.substr(start, end - start);
+        const TRun summary = RunCli(dir, {"summary", path});
+        EXPECT_EQ(summary.status, 0) << path;
+        if (summary.out == "Dies ist keine OES-Datei\n") {
+            ++others;
+        } else {
+            ++oesFiles;
+            EXPECT_EQ(RunCli(dir, {"preview", path, dir.File("p.bmp")}).status, 0) << path;
+        }
+    }
+    EXPECT_GE(oesFiles, 4);
+    EXPECT_GE(others, 2);
+}
+
+TEST(Cli, HelpPrintsTheUsage) {
+    TTempDir dir;
+    const TRun run = RunCli(dir, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Usage: korimo-cli"), std::string::npos);
+}
+
+}  // namespace

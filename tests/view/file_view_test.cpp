@@ -1,0 +1,188 @@
+#include "view/file_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "korimodef/korimodef.h"
+#include "oes_fixture.h"
+#include "rtl/errors.h"
+
+namespace {
+
+using korimo::TOESHeader;
+using korimo::testing::MakeHeader;
+using korimo::testing::TTempDir;
+using korimo::testing::WriteOESFile;
+using korimo::view::TFileViewResult;
+using korimo::view::ViewFile;
+
+std::vector<std::uint8_t> Ramp16(int count) {
+    std::vector<int> values(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = (i * 37) % 4000;
+    return korimo::testing::Bytes16(values);
+}
+
+// The header of the example exposure: 9 February 2000, 21:05:07, 90.5 s at -25.3 degrees.
+TOESHeader ExampleHeader(std::int32_t dx, std::int32_t dy) {
+    TOESHeader header = MakeHeader(dx, dy, 9);
+    header.YeMoDa = 1024073.0f;
+    header.HoMiSe = 75907.0f;
+    header.Integration = 90.5f;
+    header.Temperature = -25.3f;
+    return header;
+}
+
+std::uint32_t Le32(const rtl::TMemoryStream& stream, int offset) {
+    std::uint32_t v;
+    std::memcpy(&v, stream.Data() + offset, 4);
+    return v;
+}
+
+TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
+    TTempDir dir;
+    const std::string path =
+        WriteOESFile(dir, "m42.oes", ExampleHeader(384, 256), Ramp16(384 * 256));
+    const TFileViewResult result = ViewFile(path);
+    ASSERT_FALSE(result.Error) << korimo::view::ErrorMessage(result.Error);
+    EXPECT_TRUE(result.PreviewShown);
+    EXPECT_TRUE(result.HeaderButtonEnabled);
+    EXPECT_TRUE(result.MemoCleared);
+    const std::vector<std::string> expected = {
+        "m42.oes",
+        "Bildgr\xF6sse: 384 x 256",
+        "Aufnahmezeitpunkt: 9.2.2000 21:5:7",
+        "Integrationszeit:  0h  1' 30.500\"",
+        "Temperatur:  -25.3\xB0"
+        "C",
+    };
+    EXPECT_EQ(result.MemoLines, expected);
+    // 384 columns take the zoom 1.1: a 420 x 317 bitmap at 4:3.
+    ASSERT_GE(result.Bitmap.Size(), 54);
+    EXPECT_EQ(Le32(result.Bitmap, 18), 420u);
+    EXPECT_EQ(Le32(result.Bitmap, 22), 317u);
+    EXPECT_EQ(result.Bitmap.Size(), 420 * 317 + 1078);
+    EXPECT_EQ(korimo::Header.dx, 384);
+}
+
+struct TSummaryCase {
+    const char* name;
+    void (*set)(TOESHeader&);
+    std::size_t line;
+    std::string expected;
+};
+
+TEST(FileView, SummaryLineForms) {
+    const TSummaryCase cases[] = {
+        {"seconds are cut, not rounded", [](TOESHeader& h) { h.HoMiSe = 75907.9f; }, 2,
+         "Aufnahmezeitpunkt: 9.2.2000 21:5:7"},
+        {"parts held unsigned", [](TOESHeader& h) { h.YeMoDa = 40000.0f * 512 + 32 + 2; }, 2,
+         "Aufnahmezeitpunkt: 2.1.40000 21:5:7"},
+        {"under a minute", [](TOESHeader& h) { h.Integration = 30.0f; }, 3,
+         "Integrationszeit:  0h  0' 30.000\""},
+        {"hours shown", [](TOESHeader& h) { h.Integration = 3725.75f; }, 3,
+         "Integrationszeit:  1h  2'  5.750\""},
+        {"seconds rounded half up", [](TOESHeader& h) { h.Integration = 0.0625f; }, 3,
+         "Integrationszeit:  0h  0'  0.063\""},
+        {"zero degrees padded", [](TOESHeader& h) { h.Temperature = 0.0f; }, 4,
+         "Temperatur:    0.0\xB0"
+         "C"},
+        {"negative zero keeps its sign", [](TOESHeader& h) { h.Temperature = -0.0f; }, 4,
+         "Temperatur:   -0.0\xB0"
+         "C"},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        TOESHeader header = ExampleHeader(4, 3);
+        c.set(header);
+        const TFileViewResult result = ViewFile(WriteOESFile(dir, "f.oes", header, Ramp16(12)));
+        ASSERT_FALSE(result.Error) << c.name << ": " << korimo::view::ErrorMessage(result.Error);
+        ASSERT_EQ(result.MemoLines.size(), 5u) << c.name;
+        EXPECT_EQ(result.MemoLines[c.line], c.expected) << c.name;
+    }
+}
+
+TEST(FileView, ZoomFollowsTheImageWidth) {
+    struct {
+        std::int16_t dx;
+        float zoom;
+    } cases[] = {{-5, 1.0f},  {0, 1.0f},   {289, 1.0f},  {290, 1.1f},
+                 {499, 1.1f}, {500, 0.5f}, {32767, 0.5f}};
+    for (const auto& c : cases) EXPECT_EQ(korimo::view::ChooseZoom(c.dx), c.zoom) << c.dx;
+    EXPECT_EQ(korimo::view::ChooseZoom(290), 1.10000002384185791015625f);
+}
+
+struct TRejectCase {
+    const char* name;
+    std::vector<std::uint8_t> content;
+    std::string line;
+};
+
+TEST(FileView, FilesWithoutPreviewGetOneLine) {
+    TOESHeader oes = MakeHeader(2, 2, 9);
+    std::vector<std::uint8_t> st4Sized = korimo::testing::OESFileBytes(oes, Ramp16(4));
+    st4Sized.resize(31872);
+    const TRejectCase cases[] = {
+        {"plain text", {'h', 'a', 'l', 'l', 'o'}, "Dies ist keine OES-Datei"},
+        {"empty file", {}, "Dies ist keine OES-Datei"},
+        {"OES header but the size of another kind", st4Sized, "Dies ist keine OES-Datei"},
+        {"unsupported pixel type", korimo::testing::OESFileBytes(MakeHeader(2, 2, 16), Ramp16(4)),
+         "Pixeltyp 16 wird nicht unterst\xFCtzt"},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.File("x.dat");
+        korimo::testing::WriteFile(path, c.content);
+        const TFileViewResult result = ViewFile(path);
+        EXPECT_FALSE(result.Error) << c.name;
+        EXPECT_FALSE(result.PreviewShown) << c.name;
+        EXPECT_FALSE(result.HeaderButtonEnabled) << c.name;
+        EXPECT_TRUE(result.MemoCleared) << c.name;
+        EXPECT_EQ(result.MemoLines, std::vector<std::string>{c.line}) << c.name;
+    }
+    const TFileViewResult missing = ViewFile(dir.File("missing.oes"));
+    EXPECT_EQ(missing.MemoLines, std::vector<std::string>{"Dies ist keine OES-Datei"});
+}
+
+TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
+    TTempDir dir;
+    const std::string path = WriteOESFile(dir, "short.oes", ExampleHeader(10, 10), Ramp16(55));
+    const TFileViewResult result = ViewFile(path);
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(korimo::view::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
+    EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInOutError);
+    EXPECT_FALSE(result.PreviewShown);
+    EXPECT_FALSE(result.HeaderButtonEnabled);
+    EXPECT_FALSE(result.MemoCleared);
+    EXPECT_TRUE(result.MemoLines.empty());
+}
+
+TEST(FileView, AnErrorWhileWritingTheSummaryKeepsThePreviewAndTheLinesSoFar) {
+    TTempDir dir;
+    TOESHeader header = ExampleHeader(4, 3);
+    header.HoMiSe = std::numeric_limits<float>::infinity();
+    const TFileViewResult result = ViewFile(WriteOESFile(dir, "inf.oes", header, Ramp16(12)));
+    ASSERT_TRUE(result.Error);
+    EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInvalidOp);
+    EXPECT_EQ(korimo::view::ErrorMessage(result.Error),
+              "Fehler bei Flie\xDF"
+              "kommaoperation");
+    EXPECT_TRUE(result.PreviewShown);
+    EXPECT_TRUE(result.HeaderButtonEnabled);
+    EXPECT_TRUE(result.MemoCleared);
+    EXPECT_EQ(result.MemoLines, (std::vector<std::string>{"inf.oes", "Bildgr\xF6sse: 4 x 3"}));
+}
+
+TEST(FileView, FileNamesReachTheMemoAsWindows1252) {
+    TTempDir dir;
+    const std::string path =
+        WriteOESFile(dir, "M\xC3\xA4nner \xE2\x82\xAC.oes", ExampleHeader(4, 3), Ramp16(12));
+    const TFileViewResult result = ViewFile(path);
+    ASSERT_EQ(result.MemoLines.size(), 5u);
+    EXPECT_EQ(result.MemoLines[0], "M\xE4nner \x80.oes");
+}
+
+}  // namespace
