@@ -42,7 +42,8 @@ void ShowOnly(TFileViewResult& result, std::string line) {
     result.MemoLines.assign(1, std::move(line));
 }
 
-void RunFileView(const std::string& path, TFileViewResult& result) {
+void RunFileView(const std::string& path, const std::function<void()>& afterDetection,
+                 TFileViewResult& result) {
     std::string kind;
     bool notRecognised = true;
     DetectFileKind(path, kind, notRecognised);
@@ -50,6 +51,7 @@ void RunFileView(const std::string& path, TFileViewResult& result) {
         ShowOnly(result, kNotOESLine);
         return;
     }
+    if (afterDetection) afterDetection();
 
     float zoom = 1.0f;
     rtl::TMemoryStream samples;
@@ -90,10 +92,10 @@ void RunFileView(const std::string& path, TFileViewResult& result) {
 
 }  // namespace
 
-TFileViewResult ViewFile(const std::string& path) {
+TFileViewResult ViewFile(const std::string& path, const std::function<void()>& afterDetection) {
     TFileViewResult result;
     try {
-        RunFileView(path, result);
+        RunFileView(path, afterDetection, result);
     } catch (const rtl::ERtlError&) {
         result.Error = std::current_exception();
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct TFileViewResult {
 
 // Views the file at path (a byte string as the file system names it). Fills the globals Header
 // (through the reader) and GreyTable. Never throws an rtl error: it reports it in Error.
-TFileViewResult ViewFile(const std::string& path);
+// afterDetection, when given, runs between the kind detection and the reading: tests use it to
+// change the file underneath.
+TFileViewResult ViewFile(const std::string& path,
+                         const std::function<void()>& afterDetection = nullptr);
 
 // The error's message as the message box shows it, without the full stop (Windows-1252).
 std::string ErrorMessage(const std::exception_ptr& error);

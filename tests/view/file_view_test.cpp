@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -183,6 +184,44 @@ TEST(FileView, FileNamesReachTheMemoAsWindows1252) {
     const TFileViewResult result = ViewFile(path);
     ASSERT_EQ(result.MemoLines.size(), 5u);
     EXPECT_EQ(result.MemoLines[0], "M\xE4nner \x80.oes");
+}
+
+}  // namespace
+
+namespace {
+
+struct TChangeCase {
+    const char* name;
+    void (*change)(const std::string& path);
+    std::vector<std::string> lines;
+};
+
+TEST(FileView, AFileThatChangesAfterDetectionGetsALineThatSaysWhy) {
+    const TChangeCase cases[] = {
+        {"deleted",
+         [](const std::string& p) { std::filesystem::remove(p); },
+         {"Die Datei kann nicht ge\xF6"
+          "ffnet werden"}},
+        {"replaced by a directory",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         },
+         {"Die Datei kann nicht ge\xF6"
+          "ffnet werden"}},
+        {"replaced by text",
+         [](const std::string& p) { korimo::testing::WriteFile(p, std::string(600, 'x')); },
+         {"Dies ist keine OES-Datei"}},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        const std::string path = WriteOESFile(dir, "f.oes", ExampleHeader(4, 3), Ramp16(12));
+        const TFileViewResult result = ViewFile(path, [&] { c.change(path); });
+        EXPECT_FALSE(result.Error) << c.name;
+        EXPECT_FALSE(result.PreviewShown) << c.name;
+        EXPECT_TRUE(result.MemoCleared) << c.name;
+        EXPECT_EQ(result.MemoLines, c.lines) << c.name;
+    }
 }
 
 }  // namespace
