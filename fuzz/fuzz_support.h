@@ -1,0 +1,174 @@
+// What the fuzz targets share: a check that stops the run (libFuzzer then keeps the input as a
+// reproducer), and plain models of the arithmetic whose results the targets predict. The models
+// follow the rules of the file format and the preview step by step; they share no code with the
+// routines under test.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "rtl/errors.h"
+
+namespace korimo::fuzz {
+
+[[noreturn]] inline void Fail(const std::string& what) {
+    std::fprintf(stderr, "\n*** korimo check failed: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+inline void Check(bool ok, const std::string& what) {
+    if (!ok) Fail(what);
+}
+
+// The errors that a run may end with, by the type that was raised.
+enum class TError { None, EndOfFile, InvalidOp, ZeroDivide, StreamRead, OutOfMemory, Other };
+
+inline const char* ErrorName(TError e) {
+    switch (e) {
+        case TError::None:
+            return "no error";
+        case TError::EndOfFile:
+            return "EInOutError";
+        case TError::InvalidOp:
+            return "EInvalidOp";
+        case TError::ZeroDivide:
+            return "EZeroDivide";
+        case TError::StreamRead:
+            return "EStreamReadError";
+        case TError::OutOfMemory:
+            return "EOutOfMemory";
+        case TError::Other:
+            break;
+    }
+    return "another exception";
+}
+
+// The kind of error held in error; an end-of-file error must carry its own message.
+inline TError KindOf(const std::exception_ptr& error) {
+    if (!error) return TError::None;
+    try {
+        std::rethrow_exception(error);
+    } catch (const rtl::EInOutError& e) {
+        return e.Message() == rtl::kMsgEndOfFile ? TError::EndOfFile : TError::Other;
+    } catch (const rtl::EInvalidOp&) {
+        return TError::InvalidOp;
+    } catch (const rtl::EZeroDivide&) {
+        return TError::ZeroDivide;
+    } catch (const rtl::EStreamReadError&) {
+        return TError::StreamRead;
+    } catch (const rtl::EOutOfMemory&) {
+        return TError::OutOfMemory;
+    } catch (...) {
+        return TError::Other;
+    }
+}
+
+// Runs f and tells which error it raised.
+template <typename F>
+TError ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        return KindOf(std::current_exception());
+    }
+    return TError::None;
+}
+
+// True when cutting x toward zero gives a 32-bit signed integer.
+inline bool TruncFits(long double x) {
+    return x > -2147483649.0L && x < 2147483648.0L;
+}
+
+template <typename T>
+T Load(const std::uint8_t* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The cell of an image pixel: the aspect factors in single precision, the bounds cut toward zero,
+// held as 16 bits (the far bound from the near one before lifting) and lifted to at least 1.
+struct TCell {
+    TError error = TError::None;
+    std::int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+inline TCell ModelCell(std::int16_t column, std::int16_t row, std::int16_t columns,
+                       std::int16_t rows, float zoom) {
+    TCell cell;
+    float fx = 1;
+    float fy = 1;
+    if (rows < columns) {
+        if (rows == 0) return {TError::ZeroDivide};
+        fy = static_cast<float>(static_cast<long double>(columns) / rows * 0.75L);
+    }
+    if (rows > columns) {
+        if (columns == 0) return {TError::ZeroDivide};
+        fx = static_cast<float>(static_cast<long double>(rows) / columns);
+    }
+    const auto axis = [&](std::int16_t index, float factor, std::int16_t& lo, std::int16_t& hi) {
+        const long double nearBound = static_cast<long double>(index) * zoom * factor;
+        const long double width = static_cast<long double>(zoom) * factor;
+        if (!TruncFits(nearBound) || !TruncFits(width)) return false;
+        const auto nearHeld = static_cast<std::int16_t>(static_cast<std::int32_t>(nearBound));
+        const auto farHeld = static_cast<std::int16_t>(
+            static_cast<std::int64_t>(static_cast<std::int32_t>(width)) + nearHeld);
+        lo = nearHeld < 1 ? std::int16_t{1} : nearHeld;
+        hi = farHeld < 1 ? std::int16_t{1} : farHeld;
+        return true;
+    };
+    if (!axis(column, fx, cell.x0, cell.x1) || !axis(row, fy, cell.y0, cell.y1)) {
+        return {TError::InvalidOp};
+    }
+    return cell;
+}
+
+// Whether a date or time value of the header can be split into parts: Ok when the parts surely
+// fit, Fails when a part surely does not (an infinity, a not-a-number, or so large that the
+// first or second part leaves the 32-bit range), Either in the narrow band between.
+enum class TSplit { Ok, Either, Fails };
+
+inline TSplit ClassifySplit(float v) {
+    if (!std::isfinite(v)) return TSplit::Fails;
+    const long double m = std::fabs(static_cast<long double>(v));
+    if (m < 0x1p30L) return TSplit::Ok;
+    if (m >= 0x1p42L) return TSplit::Fails;
+    return TSplit::Either;
+}
+
+inline TSplit Worst(TSplit a, TSplit b) {
+    return a > b ? a : b;
+}
+
+// The float pixel types: the factor that scales (|Minimum| + v), and whether a value converts.
+struct TFloatRule {
+    bool rangeFails = false;  // Typ 32 with Maximum - Minimum not a number
+    long double absMinimum = 0;
+    long double factor = 4096;
+};
+
+inline TFloatRule FloatRule(std::int32_t typ, float maximum, float minimum) {
+    TFloatRule rule;
+    rule.absMinimum = std::fabs(static_cast<long double>(minimum));
+    if (typ == 32) {
+        const long double d = static_cast<long double>(maximum) - static_cast<long double>(minimum);
+        if (std::isnan(d)) {
+            rule.rangeFails = true;
+        } else if (!(std::fabs(d) <= 0.001L)) {
+            rule.factor = static_cast<float>(4096.0L / d);
+        }
+    }
+    return rule;
+}
+
+inline bool FloatSampleConverts(const TFloatRule& rule, float v) {
+    return TruncFits((rule.absMinimum + static_cast<long double>(v)) * rule.factor);
+}
+
+}  // namespace korimo::fuzz

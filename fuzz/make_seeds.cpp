@@ -1,0 +1,279 @@
+// Writes the seed corpus of the fuzz targets into DIR/view, DIR/header_texts and DIR/preview:
+// small star fields of every pixel type made by the demo generator, and damaged files and
+// headers made by hand (cut short, impossible sizes, negative sizes, unknown pixel types,
+// not-a-numbers, infinities and denormals, other file kinds).
+//
+//   make_seeds DIR
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "demo_files.h"
+#include "korimolib/oes_header.h"
+
+namespace {
+
+using korimo::TOESHeader;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / name).c_str());
+        std::exit(1);
+    }
+}
+
+Bytes Join(const TOESHeader& header, const Bytes& pixels) {
+    Bytes bytes(sizeof header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
+}
+
+Bytes Field(std::int32_t width, std::int32_t height, std::int32_t typ, std::uint32_t seed = 7) {
+    const korimo::demo::TStarField field{width, height, typ, seed};
+    return Join(korimo::demo::StarFieldHeader(field), korimo::demo::StarFieldPixels(field));
+}
+
+TOESHeader HeaderOf(const Bytes& file) {
+    TOESHeader h;
+    std::memcpy(&h, file.data(), sizeof h);
+    return h;
+}
+
+Bytes WithHeader(Bytes file, const TOESHeader& h) {
+    std::memcpy(file.data(), &h, sizeof h);
+    return file;
+}
+
+Bytes Floats(const std::vector<float>& values) {
+    Bytes bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSignallingNaN = std::numeric_limits<float>::signaling_NaN();
+constexpr float kDenormal = std::numeric_limits<float>::denorm_min();
+
+void ViewSeeds(const fs::path& dir) {
+    const int types[] = {4, 9, 32, 34};
+    for (const int typ : types) {
+        const std::string t = std::to_string(typ);
+        Write(dir, "field-24x18-typ" + t, Field(24, 18, typ));
+        Write(dir, "field-18x24-typ" + t, Field(18, 24, typ));
+        Write(dir, "field-1x1-typ" + t, Field(1, 1, typ));
+    }
+    Write(dir, "field-300x3-zoom-1.1", Field(300, 3, 4));
+    Write(dir, "field-520x2-zoom-0.5", Field(520, 2, 4));
+    Write(dir, "field-32767x1", Field(32767, 1, 4));
+    Write(dir, "field-1x32767", Field(1, 32767, 4));
+
+    const Bytes base = Field(6, 5, 9);
+    Bytes cut = base;
+    cut.resize(512 + 2 * 6 * 3 + 5);
+    Write(dir, "cut-in-row-4", cut);
+    cut.resize(513);
+    Write(dir, "cut-after-header", cut);
+    cut.resize(512);
+    Write(dir, "header-only", cut);
+
+    const struct {
+        const char* name;
+        std::int32_t dx, dy, typ;
+    } sizes[] = {
+        {"promise-32767x32767-typ4", 32767, 32767, 4},
+        {"promise-32767x32767-typ32", 32767, 32767, 32},
+        {"dy-bit-15", 6, 0x8005, 9},
+        {"dy-65536", 6, 65536, 9},
+        {"dx-negative", -6, 5, 9},
+        {"dx-65542-is-6", 65542, 5, 9},
+        {"dx-0-dy-5", 0, 5, 9},
+        {"dx-6-dy-0", 6, 0, 9},
+        {"dx-0-dy-0", 0, 0, 9},
+        {"typ-16", 6, 5, 16},
+        {"typ-minus-1", 6, 5, -1},
+    };
+    for (const auto& s : sizes) {
+        TOESHeader h = HeaderOf(base);
+        h.dx = s.dx;
+        h.dy = s.dy;
+        h.Typ = s.typ;
+        Write(dir, s.name, WithHeader(base, h));
+    }
+
+    TOESHeader noMagic = HeaderOf(base);
+    noMagic.Magic2 ^= 1;
+    Write(dir, "magic-broken", WithHeader(base, noMagic));
+    Bytes st4Sized = base;
+    st4Sized.resize(31872);
+    Write(dir, "size-of-st4", st4Sized);
+
+    const struct {
+        const char* name;
+        std::size_t offset;
+        float value;
+    } values[] = {
+        {"yemoda-nan", offsetof(TOESHeader, YeMoDa), kNaN},
+        {"homise-inf", offsetof(TOESHeader, HoMiSe), kInf},
+        {"homise-huge", offsetof(TOESHeader, HoMiSe), 3e12f},
+        {"integration-minus-inf", offsetof(TOESHeader, Integration), -kInf},
+        {"integration-denormal", offsetof(TOESHeader, Integration), kDenormal},
+        {"temperature-nan", offsetof(TOESHeader, Temperature), kNaN},
+        {"temperature-max", offsetof(TOESHeader, Temperature), 3.4e38f},
+    };
+    for (const auto& v : values) {
+        Bytes file = base;
+        std::memcpy(file.data() + v.offset, &v.value, 4);
+        Write(dir, v.name, file);
+    }
+
+    // Float images whose value range or samples cannot be converted.
+    const Bytes floats = Field(4, 3, 32);
+    const struct {
+        const char* name;
+        float maximum, minimum, sample;
+    } ranges[] = {
+        {"typ32-maximum-nan", kNaN, 0, 1},
+        {"typ32-minimum-inf", 100, kInf, 1},
+        {"typ32-maximum-inf", kInf, -100, 1},
+        {"typ32-equal-range", 5, 5, 1},
+        {"typ32-falling-range", -100, 100, 1},
+        {"typ32-sample-nan", 100, -100, kNaN},
+        {"typ32-sample-snan", 100, -100, kSignallingNaN},
+        {"typ32-sample-huge", 100, -100, 3e38f},
+    };
+    for (const auto& r : ranges) {
+        TOESHeader h = HeaderOf(floats);
+        h.Maximum = r.maximum;
+        h.Minimum = r.minimum;
+        Bytes file = WithHeader(floats, h);
+        std::memcpy(file.data() + 512 + 4 * 5, &r.sample, 4);
+        Write(dir, r.name, file);
+    }
+    TOESHeader h34 = HeaderOf(Field(3, 2, 34));
+    Write(dir, "typ34-samples", Join(h34, Floats({-0.5f, 0.001f, 2.6f, 3.0f, kDenormal, -kInf})));
+
+    const std::string texts[] = {"SIMPLE  =                    T\r\n", "ccdwor\n", "ST-7 Bild\r",
+                                 "\xFC"
+                                 "1 Messung",
+                                 "CCW"};
+    int i = 0;
+    for (const auto& text : texts) {
+        Write(dir, "text-" + std::to_string(i++), Bytes(text.begin(), text.end()));
+    }
+}
+
+void HeaderSeeds(const fs::path& dir) {
+    const int types[] = {4, 9, 32, 34};
+    for (const int typ : types) {
+        const korimo::demo::TStarField field{384, 256, typ, 42};
+        Write(dir, "demo-typ" + std::to_string(typ),
+              Join(korimo::demo::StarFieldHeader(field), {}));
+    }
+    Write(dir, "zeros", Bytes(512, 0));
+    Write(dir, "ones", Bytes(512, 0xFF));
+
+    const TOESHeader demo = korimo::demo::StarFieldHeader({384, 256, 9, 42});
+    const float specials[] = {kNaN,       -kNaN, kSignallingNaN, kInf,          -kInf, kDenormal,
+                              -kDenormal, -0.0f, 3.4e38f,        2147483648.0f, 1e12f, 8.65e8f};
+    const char* names[] = {"nan",       "minus-nan", "snan",           "inf",
+                           "minus-inf", "denormal",  "minus-denormal", "minus-zero",
+                           "max",       "two-to-31", "1e12",           "parts-held-negative"};
+    const std::size_t floatFields[] = {24, 28, 32, 36,  52,  56,  68,  72, 76,
+                                       80, 88, 92, 120, 124, 128, 240, 244};
+    for (std::size_t s = 0; s < std::size(specials); ++s) {
+        // Every float field at once, and the one field that stops the dialog first.
+        TOESHeader all = demo;
+        for (const std::size_t offset : floatFields) {
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&all) + offset, &specials[s], 4);
+        }
+        Write(dir, std::string("all-floats-") + names[s], Join(all, {}));
+        TOESHeader deklin = demo;
+        deklin.Deklin = specials[s];
+        Write(dir, std::string("deklin-") + names[s], Join(deklin, {}));
+    }
+    TOESHeader remarks = demo;
+    std::memset(remarks.Bem, 'x', sizeof remarks.Bem);
+    remarks.Bem[1][0] = 0;
+    remarks.Bem[2][5] = '\x1B';
+    Write(dir, "remarks-without-nul", Join(remarks, {}));
+}
+
+Bytes PreviewInput(std::int16_t rows, std::int16_t columns, float zoom, std::int16_t low,
+                   std::int16_t high, const std::vector<std::int16_t>& samples) {
+    Bytes bytes(20 + 2 * samples.size());
+    const std::int16_t bottom = 0, top = 255, column = 1, row = 1;
+    std::memcpy(&bytes[0], &rows, 2);
+    std::memcpy(&bytes[2], &columns, 2);
+    std::memcpy(&bytes[4], &zoom, 4);
+    std::memcpy(&bytes[8], &low, 2);
+    std::memcpy(&bytes[10], &high, 2);
+    std::memcpy(&bytes[12], &bottom, 2);
+    std::memcpy(&bytes[14], &top, 2);
+    std::memcpy(&bytes[16], &column, 2);
+    std::memcpy(&bytes[18], &row, 2);
+    if (!samples.empty()) std::memcpy(&bytes[20], samples.data(), 2 * samples.size());
+    return bytes;
+}
+
+std::vector<std::int16_t> Ramp(int count) {
+    std::vector<std::int16_t> v(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 97 % 4000);
+    return v;
+}
+
+void PreviewSeeds(const fs::path& dir) {
+    const float zooms[] = {1.0f, 1.1f, 0.5f};
+    const struct {
+        std::int16_t rows, columns;
+    } sizes[] = {{12, 16}, {16, 12}, {10, 10}, {1, 1},  {2, 300}, {40, 1},
+                 {0, 0},   {0, 5},   {5, 0},   {-3, 4}, {4, -3}};
+    int n = 0;
+    for (const float zoom : zooms) {
+        for (const auto& s : sizes) {
+            const int count = std::max(0, s.rows * s.columns);
+            Write(dir, "image-" + std::to_string(n++),
+                  PreviewInput(s.rows, s.columns, zoom, 37, 3000, Ramp(count)));
+        }
+    }
+    Write(dir, "short-stream", PreviewInput(8, 8, 1.0f, 0, 9, Ramp(60)));
+    Write(dir, "falling-ramp", PreviewInput(6, 6, 1.0f, 32766, 0, Ramp(36)));
+    Write(dir, "equal-cuts", PreviewInput(6, 6, 1.0f, 500, 500, Ramp(36)));
+    Write(dir, "out-of-range-samples", PreviewInput(2, 2, 1.0f, 0, 9, {-1, 32767, 5, 7}));
+    Write(dir, "huge-zoom", PreviewInput(2, 2, 3e9f, 0, 9, Ramp(4)));
+    Write(dir, "negative-zoom", PreviewInput(3, 3, -2.0f, 0, 9, Ramp(9)));
+    Write(dir, "nan-zoom", PreviewInput(3, 3, kNaN, 0, 9, Ramp(9)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const struct {
+        const char* name;
+        void (*make)(const fs::path&);
+    } targets[] = {{"view", ViewSeeds}, {"header_texts", HeaderSeeds}, {"preview", PreviewSeeds}};
+    for (const auto& t : targets) {
+        fs::remove_all(root / t.name);
+        fs::create_directories(root / t.name);
+        t.make(root / t.name);
+    }
+    return 0;
+}
