@@ -1,0 +1,118 @@
+// File names with blanks, bytes that are no UTF-8, a leading "~" and control characters: the memo
+// takes them as Windows-1252 text, and korimo-cli prints them as UTF-8 with the control
+// characters escaped, one line for each.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "korimolib/file_kind.h"
+#include "oes_fixture.h"
+#include "view/file_view.h"
+
+extern char** environ;
+
+namespace {
+
+using korimo::testing::MakeHeader;
+using korimo::testing::TTempDir;
+
+struct TRun {
+    int status = -1;
+    std::string out;
+};
+
+TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KORIMO_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::string locale = "LC_ALL=C";
+    char* env[] = {locale.data(), nullptr};
+    const std::string outPath = dir.File(".stdout");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), env) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const auto out = korimo::testing::ReadFile(outPath);
+    run.out.assign(out.begin(), out.end());
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+struct TNameCase {
+    const char* what;
+    std::string name;     // as the file system holds it
+    std::string memo;     // the memo's first line, Windows-1252
+    std::string printed;  // korimo-cli's first line, UTF-8
+};
+
+TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
+    const TNameCase cases[] = {
+        {"blanks", "mit Leerzeichen .oes", "mit Leerzeichen .oes", "mit Leerzeichen .oes"},
+        {"a Latin-1 byte, no UTF-8", "M\xE4rz.oes", "M\xE4rz.oes", "M\xC3\xA4rz.oes"},
+        {"bytes that start no UTF-8 sequence", "\xFF\xFE.oes", "\xFF\xFE.oes",
+         "\xC3\xBF\xC3\xBE.oes"},
+        {"leading tilde on an OES file", "~stern.oes", "~stern.oes", "~stern.oes"},
+        {"line feed", "zeile\numbruch.oes", "zeile\numbruch.oes", "zeile\\x0Aumbruch.oes"},
+        {"tab and carriage return", "tab\tund\rwagen.oes", "tab\tund\rwagen.oes",
+         "tab\\x09und\\x0Dwagen.oes"},
+        {"backslash, a path delimiter as on the original system", "back\\slash.oes", "slash.oes",
+         "slash.oes"},
+    };
+    std::vector<int> values;
+    for (int i = 0; i < 12; ++i) values.push_back(i * 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = korimo::testing::WriteOESFile(dir, c.name, MakeHeader(4, 3, 9),
+                                                               korimo::testing::Bytes16(values));
+
+        const auto view = korimo::view::ViewFile(path);
+        ASSERT_EQ(view.MemoLines.size(), 5u) << korimo::view::ErrorMessage(view.Error);
+        EXPECT_EQ(view.MemoLines[0], c.memo);
+
+        const TRun run = RunCli(dir, {"summary", path});
+        EXPECT_EQ(run.status, 0);
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 5u) << run.out;
+        EXPECT_EQ(lines[0], c.printed);
+    }
+}
+
+TEST(FileNames, ALeadingTildeMakesAnyOtherFileAnSlxFile) {
+    TTempDir dir;
+    const std::string path = dir.File("~notiz.txt");
+    korimo::testing::WriteFile(path, std::string("Himmel klar\r\n"));
+    std::string kind;
+    bool notRecognised = true;
+    korimo::DetectFileKind(path, kind, notRecognised);
+    EXPECT_FALSE(notRecognised);
+    EXPECT_EQ(kind, ".SLX");
+    EXPECT_EQ(korimo::view::ViewFile(path).MemoLines,
+              std::vector<std::string>{korimo::view::kNotOESLine});
+    EXPECT_EQ(RunCli(dir, {"summary", path}).out, "Dies ist keine OES-Datei\n");
+}
+
+}  // namespace
