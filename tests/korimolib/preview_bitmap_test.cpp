@@ -98,13 +98,15 @@ void PlainPreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette, st
     for (std::int64_t i = 0; i < std::int64_t{s} * h; ++i) Put(bitmap, 0, 1);
     const std::int64_t e = bitmap.Position();
 
-    for (std::int16_t r = rows; r >= 1; --r) {
+    // The counters are wider than 16 bits: a 16-bit column counter would wrap at 32767.
+    for (int r = rows; r >= 1; --r) {
         samples.SetPosition(std::int64_t{r - 1} * columns * 2);
-        for (std::int16_t c = 1; c <= columns; ++c) {
+        for (int c = 1; c <= columns; ++c) {
             std::int16_t v;
             samples.Read(&v, 2);
             const auto g = static_cast<std::uint8_t>(table[static_cast<std::size_t>(v)]);
-            const TCell cell = PlainCell(c, r, columns, rows, zoom);
+            const TCell cell = PlainCell(static_cast<std::int16_t>(c), static_cast<std::int16_t>(r),
+                                         columns, rows, zoom);
             // Looping only up to the width and the height drops the positions beyond them
             // without changing the order of the writes.
             for (int x = cell.x0; x <= std::min<int>(cell.x1, s); ++x) {
