@@ -545,7 +545,8 @@ TEST(ReadOESFile, AFloatThatCannotBeConvertedRaisesAndKeepsTheSamplesBefore) {
         header.Minimum = c.minimum;
         header.Temperature = 8.0f;
         SetRemark(header, 0, "Gleitkomma");
-        const auto path = WriteOESFile(dir, "float.oes", header, BytesFloat(c.pixels));
+        const TBytes pixels = c.pixels.empty() ? TBytes{} : BytesFloat(c.pixels);
+        const auto path = WriteOESFile(dir, "float.oes", header, pixels);
         TOutputs out;
         TError raised{};
         std::string message;
