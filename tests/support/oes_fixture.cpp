@@ -55,7 +55,7 @@ std::vector<std::uint8_t> Bytes16(const std::vector<int>& values) {
 
 std::vector<std::uint8_t> BytesFloat(const std::vector<float>& values) {
     std::vector<std::uint8_t> bytes(values.size() * 4);
-    std::memcpy(bytes.data(), values.data(), bytes.size());
+    if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
     return bytes;
 }
 
