@@ -1,0 +1,165 @@
+#include "vcl/application.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <clocale>
+#include <new>
+
+#include "rtl/errors.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/text.h"
+
+namespace vcl {
+
+TFormatSettings FormatSettings;
+
+void ReadRegionalSettings() {
+    const QString point = QLocale::system().decimalPoint();
+    const bool single =
+        point.size() == 1 && point.at(0).unicode() >= 0x20 && point.at(0).unicode() < 0x7F;
+    FormatSettings.DecimalSeparator = single ? static_cast<char>(point.at(0).unicode()) : '.';
+}
+
+namespace {
+
+// Reads the regional settings again when Qt reports that the desktop changed them.
+class TSettingsWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LocaleChange) {
+            ReadRegionalSettings();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+TApplication Application;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    Shutdown();
+}
+
+void TApplication::Shutdown() {
+    DestroyForms();
+    settingsWatcher_.reset();
+    qtApplication_.reset();
+}
+
+void TApplication::PrepareEnvironment() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_USE_PHYSICAL_DPI");
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr) {
+        PrepareEnvironment();
+        qtApplication_ = std::make_unique<QApplication>(argc, argv);
+    }
+    // Qt sets the C library's locale from the environment; the program's number texts do their
+    // own formatting and rely on the C library's "." everywhere.
+    std::setlocale(LC_NUMERIC, "C");
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")); style != nullptr) {
+        QApplication::setStyle(style);
+    }
+    // The faces the forms ask for, or faces of the same metrics.
+    QFont::insertSubstitution(ToQString("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(ToQString("Times New Roman"), QStringLiteral("Liberation Serif"));
+
+    ReadRegionalSettings();
+    if (!settingsWatcher_) {
+        settingsWatcher_ = std::make_unique<TSettingsWatcher>();
+        QApplication::instance()->installEventFilter(settingsWatcher_.get());
+    }
+    title_ =
+        argc > 0 && argv != nullptr ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QString();
+}
+
+void TApplication::Adopt(TForm* form, std::function<void()> resetReference) {
+    forms_.push_back({form, std::move(resetReference)});
+    if (mainForm_ == nullptr) {
+        mainForm_ = form;
+    }
+}
+
+int TApplication::Run() {
+    if (mainForm_ == nullptr) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    QApplication::exit(0);
+}
+
+void TApplication::DestroyForms() {
+    while (!forms_.empty()) {
+        TOwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.ResetReference();
+        delete owned.Form;
+    }
+    mainForm_ = nullptr;
+}
+
+void TApplication::SetTitle(std::string_view title) {
+    title_ = ToQString(title);
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept {
+    try {
+        std::string message;
+        try {
+            std::rethrow_exception(error);
+        } catch (const rtl::ERtlError& e) {
+            message = e.Message();
+        } catch (const std::bad_alloc&) {
+            message = rtl::kMsgOutOfMemory;
+        } catch (const std::exception& e) {
+            message = e.what();
+        } catch (...) {
+            message = "Unbekannter Fehler";
+        }
+        ShowErrorBox(title_, ToQString(message + "."));
+    } catch (...) {
+        // Reporting must not fail in turn; there is nothing left to tell the user with.
+    }
+}
+
+void TApplication::ShowErrorBox(const QString& caption, const QString& text) {
+    if (errorBox_) {
+        errorBox_(caption, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    // Above the windows that stay on top, so that it is never hidden behind them.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+}
+
+void CallEvent(const TNotifyEvent& handler, TObject* sender) {
+    if (!handler) {
+        return;
+    }
+    try {
+        handler(sender);
+    } catch (...) {
+        Application.HandleException(std::current_exception());
+    }
+}
+
+}  // namespace vcl

@@ -1,0 +1,95 @@
+// The default error handler, the regional settings and the unscaled screen.
+#include "vcl/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "qt_test_environment.h"
+#include "rtl/errors.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+
+namespace {
+
+struct TShownError {
+    QString Caption;
+    QString Text;
+};
+
+class ErrorHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vcl::Application.SetErrorBox([this](const QString& caption, const QString& text) {
+            shown_.push_back({caption, text});
+        });
+    }
+    void TearDown() override { vcl::Application.SetErrorBox(nullptr); }
+
+    std::vector<TShownError> shown_;
+};
+
+struct TErrorCase {
+    const char* Name;
+    void (*Raise)();
+    const char* Text;  // UTF-8
+};
+
+const TErrorCase kErrorCases[] = {
+    {"run-time error", [] { rtl::RaiseInvalidOp(); }, "Fehler bei Fließkommaoperation."},
+    {"read past the end", [] { rtl::RaiseEndOfFile(); }, "Lesen nach Dateiende (EOF)."},
+    {"memory exhausted", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
+    {"other standard error", [] { throw std::runtime_error("Platte voll"); }, "Platte voll."},
+};
+
+TEST_F(ErrorHandlerTest, ErrorLeavingAHandlerIsShownAndTheProgramGoesOn) {
+    vcl::TForm form;
+    auto* failing = new vcl::TButton(&form);
+    vcl::SetBounds(*failing, 0, 0, 80, 30);
+    auto* working = new vcl::TButton(&form);
+    vcl::SetBounds(*working, 0, 40, 80, 30);
+    int worked = 0;
+    working->OnClick = [&worked](vcl::TObject*) { ++worked; };
+    form.show();
+
+    for (const TErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.Name);
+        shown_.clear();
+        failing->OnClick = [&c](vcl::TObject*) { c.Raise(); };
+        QTest::mouseClick(failing, Qt::LeftButton);
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].Caption, QStringLiteral("Korimo"));
+        EXPECT_EQ(shown_[0].Text, QString::fromUtf8(c.Text));
+
+        const int before = worked;
+        QTest::mouseClick(working, Qt::LeftButton);
+        EXPECT_EQ(worked, before + 1);
+        EXPECT_EQ(shown_.size(), 1u);
+    }
+}
+
+// The test program runs with German regional settings (see environment.cpp).
+TEST(RegionalSettingsTest, SeparatorIsReadAtStartAndAgainWhenTheDesktopReportsAChange) {
+    EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
+
+    vcl::FormatSettings.DecimalSeparator = '.';
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
+}
+
+// The test program asks Qt for a screen scale of 2 (see environment.cpp).
+TEST(ScreenScaleTest, FormsKeepTheirPixelSizes) {
+    EXPECT_EQ(qApp->devicePixelRatio(), 1.0);
+    vcl::TForm form;
+    form.SetClientSize(120, 80);
+    form.show();
+    EXPECT_EQ(form.grab().size(), QSize(120, 80));
+}
+
+}  // namespace
