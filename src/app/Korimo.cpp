@@ -1,0 +1,21 @@
+#include "Korimo.h"
+
+#include "IntroUnit.h"
+#include "MainUnit.h"
+#include "OESUnit.h"
+#include "vcl/application.h"
+
+namespace korimo {
+
+int RunProgram(int argc, char** argv) {
+    vcl::Application.Initialize(argc, argv);
+    vcl::Application.CreateForm(HauptForm);
+    vcl::Application.CreateForm(OESForm);
+    vcl::Application.CreateForm(Intro);
+    Intro->setVisible(true);
+    vcl::Application.Run();
+    vcl::Application.Shutdown();
+    return 0;
+}
+
+}  // namespace korimo

@@ -1,0 +1,130 @@
+// Viewing files from the main window's file list.
+#include "view/file_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "MainUnit.h"
+#include "windows_fixture.h"
+
+namespace korimo {
+namespace {
+
+using FileViewTest = testing::WindowsTest;
+
+std::int32_t Int32At(const std::uint8_t* bytes, int offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+// The picture of an 8-bit palette BMP file image with lines stored bottom-up and no padding.
+QImage DecodePaletteBmp(const rtl::TMemoryStream& stream) {
+    const std::uint8_t* bytes = stream.Data();
+    const int width = Int32At(bytes, 18);
+    const int height = Int32At(bytes, 22);
+    const int pixels = Int32At(bytes, 10);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int index = bytes[pixels + (height - 1 - y) * width + x];
+            const std::uint8_t* entry = bytes + 54 + 4 * index;
+            image.setPixel(x, y, qRgb(entry[2], entry[1], entry[0]));
+        }
+    }
+    return image;
+}
+
+// What the file view makes of the file: the bitmap of its preview.
+QImage ExpectedPreview(const QString& path) {
+    const view::TFileViewResult result = view::ViewFile(QFile::encodeName(path).toStdString());
+    EXPECT_TRUE(result.PreviewShown);
+    return DecodePaletteBmp(result.Bitmap);
+}
+
+const QStringList kSummary{
+    "a-m51.oes",
+    "Bildgrösse: 384 x 256",
+    "Aufnahmezeitpunkt: 9.2.2000 21:5:7",
+    "Integrationszeit:  0h  1' 30.500\"",
+    "Temperatur:  -25.3°C",
+};
+
+TEST_F(FileViewTest, SelectingAnOESFileByMouseOrArrowKeyShowsItsPreviewAndSummary) {
+    const struct {
+        const char* Name;
+        std::function<void()> Select;
+    } selections[] = {
+        {"mouse", [] { ClickFile(testing::kOESFile); }},
+        {"arrow key", [] { QTest::keyClick(HauptForm->FileListBox, Qt::Key_Down); }},
+    };
+    const QImage expected = ExpectedPreview(PathOf(testing::kOESFile));
+    ASSERT_EQ(expected.size(), QSize(420, 317));  // larger than the image control
+
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(selection.Name);
+        HauptForm->FileListBox->clearSelection();
+        HauptForm->Bild->SetPicture(vcl::TBitmap());
+        HauptForm->Memo->Lines().Clear();
+
+        selection.Select();
+
+        EXPECT_EQ(HauptForm->FileListBox->FileName(), PathOf(testing::kOESFile));
+        EXPECT_TRUE(HauptForm->Bild->isVisible());
+        EXPECT_TRUE(HauptForm->Button1->isEnabled());
+        EXPECT_EQ(MemoLines(), kSummary);
+        EXPECT_TRUE(errors_.empty());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+        EXPECT_EQ(HauptForm->Bild->Picture().convertToFormat(QImage::Format_RGB32), expected);
+        // On the screen: unscaled from the control's top-left corner, cut at its edges.
+        const QImage screen = HauptForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen.copy(272, 40, 361, 289), expected.copy(0, 0, 361, 289));
+    }
+}
+
+TEST_F(FileViewTest, FileThatIsNoOESFileHidesThePreviewAndDisablesTheHeaderButton) {
+    ClickFile(testing::kOESFile);
+    ASSERT_TRUE(HauptForm->Bild->isVisible());
+    const QImage shown = HauptForm->Bild->Picture();
+
+    QTest::keyClick(HauptForm->FileListBox, Qt::Key_Down);
+
+    EXPECT_EQ(HauptForm->FileListBox->FileName(), PathOf(testing::kTextFile));
+    EXPECT_FALSE(HauptForm->Bild->isVisible());
+    EXPECT_EQ(HauptForm->Bild->Picture(), shown);  // kept while hidden
+    EXPECT_FALSE(HauptForm->Button1->isEnabled());
+    EXPECT_EQ(MemoLines(), QStringList{"Dies ist keine OES-Datei"});
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FileViewTest, ErrorDuringTheViewIsShownInTheBoxWithTheCursorRestored) {
+    ClickFile(testing::kOESFile);
+    ASSERT_EQ(MemoLines(), kSummary);
+
+    ClickFile(testing::kShortFile);
+
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].Caption, QStringLiteral("Korimo"));
+    EXPECT_EQ(errors_[0].Text, QStringLiteral("Lesen nach Dateiende (EOF)."));
+    EXPECT_TRUE(errors_[0].CursorRestored);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(HauptForm->Bild->isVisible());
+    EXPECT_FALSE(HauptForm->Button1->isEnabled());
+    EXPECT_EQ(MemoLines(), kSummary);  // the run ended before the memo
+
+    // The program goes on: the next file is viewed as usual.
+    ClickFile(testing::kOESFile);
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korimo
