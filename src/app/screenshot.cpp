@@ -1,4 +1,4 @@
-// korimo-screenshot OUTDIR [FILE]: writes the demo files into a temporary folder, starts the
+// korimo-screenshot OUTDIR [FILE]: writes the demo files into a temporary folder, creates the
 // windows there without a display, views FILE (by default the first file of the list that
 // gives a preview) and saves the main window as OUTDIR/main-window.png and the header dialog
 // as OUTDIR/header-dialog.png.
@@ -33,13 +33,14 @@ int Run(int argc, char** argv) {
         return 2;
     }
     const QString outDir = QDir(QFile::decodeName(argv[1])).absolutePath();
-    QTemporaryDir demoDir;
-    if (!demoDir.isValid()) {
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/korimo-XXXXXX"));
+    if (!temporary.isValid()) {
         std::fprintf(stderr, "korimo-screenshot: no temporary folder\n");
         return 1;
     }
-    korimo::demo::WriteDemoSet(QFile::encodeName(demoDir.path()).toStdString());
-    QDir::setCurrent(demoDir.path());
+    const QString demoDir = temporary.filePath(QStringLiteral("samples"));
+    korimo::demo::WriteDemoSet(QFile::encodeName(demoDir).toStdString());
+    QDir::setCurrent(demoDir);
 
     vcl::Application.Initialize(argc, argv);
     bool failed = false;

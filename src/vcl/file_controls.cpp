@@ -55,6 +55,7 @@ void SetUpList(QListWidget& list) {
     list.setSelectionMode(QAbstractItemView::SingleSelection);
     list.setEditTriggers(QAbstractItemView::NoEditTriggers);
     list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setTextElideMode(Qt::ElideNone);  // a long name is cut off at the edge
     list.setItemDelegate(new TRowDelegate(&list, 16));
     list.setUniformItemSizes(true);
     list.setIconSize(QSize(14, 14));

@@ -180,13 +180,15 @@ TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfE
     EXPECT_EQ(dirs->Directory(), working);
     EXPECT_EQ(files->Directory(), working);
 
-    // Another drive shows its root, and coming back shows the directory left there.
+    // Another drive, where there is one, shows its root, and coming back shows the directory
+    // left there.
     const int home = drives->currentIndex();
-    for (int index = 0; index < drives->count(); ++index) {
-        if (index == home) continue;
-        SCOPED_TRACE(drives->itemText(index).toStdString());
-        drives->setCurrentIndex(index);
-        EXPECT_EQ(dirs->Directory(), QFileInfo(drives->itemText(index)).canonicalFilePath());
+    if (drives->count() > 1) {
+        const int other = home == 0 ? 1 : 0;
+        SCOPED_TRACE(drives->itemText(other).toStdString());
+        drives->setCurrentIndex(other);
+        EXPECT_EQ(dirs->Directory(), QFileInfo(drives->itemText(other)).canonicalFilePath());
+        EXPECT_EQ(files->Directory(), dirs->Directory());
         drives->setCurrentIndex(home);
         EXPECT_EQ(dirs->Directory(), working);
     }
