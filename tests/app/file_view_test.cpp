@@ -105,6 +105,18 @@ TEST_F(FileViewTest, FileThatIsNoOESFileHidesThePreviewAndDisablesTheHeaderButto
     EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(FileViewTest, PreviewWithoutPixelsIsAnEmptyPictureNotAnError) {
+    ClickFile(testing::kOESFile);
+    ClickFile(testing::kTinyFile);
+
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    EXPECT_TRUE(HauptForm->Bild->Picture().isNull());
+    EXPECT_TRUE(HauptForm->Button1->isEnabled());
+    ASSERT_EQ(MemoLines().size(), 5);
+    EXPECT_EQ(MemoLines()[1], QStringLiteral("Bildgrösse: 1 x 1"));
+}
+
 TEST_F(FileViewTest, ErrorDuringTheViewIsShownInTheBoxWithTheCursorRestored) {
     ClickFile(testing::kOESFile);
     ASSERT_EQ(MemoLines(), kSummary);

@@ -39,6 +39,7 @@ void WindowsTest::SetUp() {
     WriteOESExample(dir_);
     WriteFile(dir_.File(kTextFile), std::string("Beobachtungsnotizen\n"));
     WriteOESFile(dir_, kShortFile, MakeHeader(100, 100, 9), Bytes16({1, 2, 3, 4, 5}));
+    WriteOESFile(dir_, kTinyFile, MakeHeader(1, 1, 9), Bytes16({1234}));
 
     previousDirectory_ = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir_.Path().string()));

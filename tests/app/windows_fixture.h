@@ -1,6 +1,6 @@
 // The three windows created as the program creates them, in a temporary working directory that
-// holds an OES file, a text file and an OES file that ends early. Errors that leave handlers are
-// recorded instead of shown.
+// holds an OES file, a text file, an OES file that ends early and one of a single pixel. Errors
+// that leave handlers are recorded instead of shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ struct TShownError {
 inline constexpr const char* kOESFile = "a-m51.oes";
 inline constexpr const char* kTextFile = "b-notes.txt";
 inline constexpr const char* kShortFile = "c-short.oes";
+inline constexpr const char* kTinyFile = "d-tiny.oes";  // 1 x 1: a preview 0 pixels wide
 
 class WindowsTest : public ::testing::Test {
 protected:
