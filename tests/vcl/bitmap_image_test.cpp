@@ -56,7 +56,7 @@ int Diagonal(int x, int y) {
     return (x + 7 * y) % 256;
 }
 
-QRgb Spectrum(int i) {
+QRgb Rainbow(int i) {
     return qRgb(i, 255 - i, (i * 37) % 256);
 }
 
@@ -71,7 +71,7 @@ rtl::TMemoryStream StreamOf(const std::vector<std::uint8_t>& prefix,
 
 TEST(BitmapTest, LoadsThePaletteBitmapThatStartsAtTheStreamPosition) {
     const std::vector<std::uint8_t> prefix{1, 2, 3};
-    rtl::TMemoryStream stream = StreamOf(prefix, PaletteBmp(6, 3, Diagonal, Spectrum));
+    rtl::TMemoryStream stream = StreamOf(prefix, PaletteBmp(6, 3, Diagonal, Rainbow));
 
     vcl::TBitmap bitmap;
     bitmap.LoadFromStream(stream);
@@ -81,13 +81,13 @@ TEST(BitmapTest, LoadsThePaletteBitmapThatStartsAtTheStreamPosition) {
     ASSERT_EQ(bitmap.Height(), 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 6; ++x) {
-            EXPECT_EQ(bitmap.Image().pixel(x, y), Spectrum(Diagonal(x, y))) << x << "," << y;
+            EXPECT_EQ(bitmap.Image().pixel(x, y), Rainbow(Diagonal(x, y))) << x << "," << y;
         }
     }
 }
 
 TEST(BitmapTest, BitmapOfWidthZeroIsTheEmptyPicture) {
-    rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(0, 2, Diagonal, Spectrum));
+    rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(0, 2, Diagonal, Rainbow));
     vcl::TBitmap bitmap;
     EXPECT_NO_THROW(bitmap.LoadFromStream(stream));
     EXPECT_TRUE(bitmap.Empty());
@@ -95,7 +95,7 @@ TEST(BitmapTest, BitmapOfWidthZeroIsTheEmptyPicture) {
 }
 
 TEST(BitmapTest, BytesThatAreNoBitmapRaiseTheInvalidGraphicError) {
-    const std::vector<std::uint8_t> whole = PaletteBmp(4, 4, Diagonal, Spectrum);
+    const std::vector<std::uint8_t> whole = PaletteBmp(4, 4, Diagonal, Rainbow);
     const struct {
         const char* Name;
         std::vector<std::uint8_t> Bytes;
@@ -126,7 +126,7 @@ TEST(ImageTest, DrawsItsOwnCopyUnscaledFromTheTopLeftCornerAndCutsOffTheRest) {
     auto* image = new vcl::TImage(&form);
     vcl::SetBounds(*image, 10, 5, 6, 8);
     {
-        rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(9, 4, Diagonal, Spectrum));
+        rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(9, 4, Diagonal, Rainbow));
         vcl::TBitmap bitmap;
         bitmap.LoadFromStream(stream);
         image->SetPicture(bitmap);
@@ -136,7 +136,7 @@ TEST(ImageTest, DrawsItsOwnCopyUnscaledFromTheTopLeftCornerAndCutsOffTheRest) {
     const QImage screen = form.grab().toImage();
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 6; ++x) {
-            const QRgb expected = y < 4 ? Spectrum(Diagonal(x, y)) : qRgb(0x00, 0x80, 0x80);
+            const QRgb expected = y < 4 ? Rainbow(Diagonal(x, y)) : qRgb(0x00, 0x80, 0x80);
             EXPECT_EQ(screen.pixel(10 + x, 5 + y), expected) << x << "," << y;
         }
     }
