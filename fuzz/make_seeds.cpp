@@ -211,9 +211,11 @@ void HeaderSeeds(const fs::path& dir) {
     Write(dir, "remarks-without-nul", Join(remarks, {}));
 }
 
+// The parameters, the stream length and the stream's bytes as the pattern.
 Bytes PreviewInput(std::int16_t rows, std::int16_t columns, float zoom, std::int16_t low,
-                   std::int16_t high, const std::vector<std::int16_t>& samples) {
-    Bytes bytes(20 + 2 * samples.size());
+                   std::int16_t high, const std::vector<std::int16_t>& samples,
+                   std::uint32_t streamBytes) {
+    Bytes bytes(24 + 2 * samples.size());
     const std::int16_t bottom = 0, top = 255, column = 1, row = 1;
     std::memcpy(&bytes[0], &rows, 2);
     std::memcpy(&bytes[2], &columns, 2);
@@ -224,8 +226,15 @@ Bytes PreviewInput(std::int16_t rows, std::int16_t columns, float zoom, std::int
     std::memcpy(&bytes[14], &top, 2);
     std::memcpy(&bytes[16], &column, 2);
     std::memcpy(&bytes[18], &row, 2);
-    if (!samples.empty()) std::memcpy(&bytes[20], samples.data(), 2 * samples.size());
+    std::memcpy(&bytes[20], &streamBytes, 4);
+    if (!samples.empty()) std::memcpy(&bytes[24], samples.data(), 2 * samples.size());
     return bytes;
+}
+
+Bytes PreviewInput(std::int16_t rows, std::int16_t columns, float zoom, std::int16_t low,
+                   std::int16_t high, const std::vector<std::int16_t>& samples) {
+    return PreviewInput(rows, columns, zoom, low, high, samples,
+                        static_cast<std::uint32_t>(2 * samples.size()));
 }
 
 std::vector<std::int16_t> Ramp(int count) {
@@ -256,6 +265,9 @@ void PreviewSeeds(const fs::path& dir) {
     Write(dir, "huge-zoom", PreviewInput(2, 2, 3e9f, 0, 9, Ramp(4)));
     Write(dir, "negative-zoom", PreviewInput(3, 3, -2.0f, 0, 9, Ramp(9)));
     Write(dir, "nan-zoom", PreviewInput(3, 3, kNaN, 0, 9, Ramp(9)));
+    Write(dir, "odd-stream-length", PreviewInput(3, 3, 1.0f, 0, 9, Ramp(9), 17));
+    Write(dir, "rows-32767", PreviewInput(32767, 1, 0.001f, 0, 4000, Ramp(7), 65534));
+    Write(dir, "wide-stream-pattern", PreviewInput(40, 300, 0.5f, 0, 4000, Ramp(13), 24000));
 }
 
 }  // namespace

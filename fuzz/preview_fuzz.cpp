@@ -6,7 +6,9 @@
 // must hold exactly 1078 + S x H bytes, so no write may land outside the pixel area.
 //
 // Input: Rows, Columns, zoom (float), Low, High, Bottom, Top, Column, Row (16 bits each but the
-// zoom), little-endian, then the samples.
+// zoom), little-endian; then the length of the sample stream in bytes (32 bits, at most 256 KiB);
+// then a pattern of bytes that is repeated to fill the stream (zeros without one). So a short
+// input can stand for an image of 32767 columns.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -25,7 +27,8 @@ namespace {
 
 using namespace korimo::fuzz;
 
-constexpr std::size_t kParameterBytes = 20;
+constexpr std::size_t kParameterBytes = 24;
+constexpr std::uint32_t kMaxStreamBytes = 256 << 10;
 // Bitmaps larger than this are not built here (a 32767 x 32767 preview would need 1 GiB).
 constexpr std::int64_t kMaxBitmapBytes = 4 << 20;
 
@@ -231,8 +234,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto column = Load<std::int16_t>(&p[16]);
     const auto row = Load<std::int16_t>(&p[18]);
 
+    const std::uint32_t streamBytes = std::min(Load<std::uint32_t>(&p[20]), kMaxStreamBytes);
+    std::vector<std::uint8_t> stream(streamBytes, 0);
+    if (size > kParameterBytes) {
+        const std::size_t period = size - kParameterBytes;
+        for (std::size_t i = 0; i < stream.size(); ++i) {
+            stream[i] = data[kParameterBytes + i % period];
+        }
+    }
     rtl::TMemoryStream samples;
-    if (size > kParameterBytes) samples.Write(data + kParameterBytes, size - kParameterBytes);
+    samples.Write(stream.data(), stream.size());
 
     CheckDisplayRange(samples, rows, columns);
 
