@@ -11,9 +11,6 @@ namespace korimo {
 
 void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns,
                       std::int16_t& Low, std::int16_t& High) {
-    // One bin per 16-bit pattern, so a sample outside 0..SampleMax cannot count outside the
-    // array; such a sample is reported after the pass.
-    std::array<std::uint32_t, 65536> bins{};
     Samples.SetPosition(0);
     const std::int64_t count =
         (Rows > 0 && Columns > 0) ? std::int64_t{Rows} * std::int64_t{Columns} : 0;
@@ -22,18 +19,43 @@ void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16
         rtl::RaiseStreamRead();
     }
 
+    // One bin per value of the low 15 bits. A sample outside 0..SampleMax, which no reader
+    // writes, is either negative (bit 15, caught by sign) or lands in the last bin; it is
+    // reported after the pass.
+    std::array<std::uint32_t, 32768> bins{};
     const std::uint8_t* bytes = Samples.Data();
-    std::int16_t smallest = SampleMax;
-    std::int16_t largest = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::int16_t v;
+    std::uint64_t sign = 0;
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Four samples per load, counted one after the other.
+        std::uint64_t four;
+        std::memcpy(&four, bytes + 2 * i, 8);
+        sign |= four;
+        ++bins[four & 0x7FFF];
+        ++bins[(four >> 16) & 0x7FFF];
+        ++bins[(four >> 32) & 0x7FFF];
+        ++bins[(four >> 48) & 0x7FFF];
+    }
+    for (; i < count; ++i) {
+        std::uint16_t v;
         std::memcpy(&v, bytes + 2 * i, 2);
-        ++bins[static_cast<std::uint16_t>(v)];
-        smallest = std::min(smallest, v);
-        largest = std::max(largest, v);
+        sign |= v;
+        ++bins[v & 0x7FFF];
     }
     Samples.SetPosition(count * 2);
-    if (smallest < 0 || largest > SampleMax) rtl::RaiseStreamRead();
+    if ((sign & 0x8000800080008000ull) != 0 || bins[32767] != 0) rtl::RaiseStreamRead();
+
+    // The smallest and the largest sample are the first and the last bin in use.
+    std::int16_t smallest = SampleMax;
+    std::int16_t largest = 0;
+    if (count > 0) {
+        int first = 0;
+        while (bins[static_cast<std::size_t>(first)] == 0) ++first;
+        int last = SampleMax;
+        while (bins[static_cast<std::size_t>(last)] == 0) --last;
+        smallest = static_cast<std::int16_t>(first);
+        largest = static_cast<std::int16_t>(last);
+    }
 
     const std::int64_t n = count;
     std::int16_t low = smallest;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rtl/byte_file.h"
 #include "rtl/errors.h"
 #include "rtl/extended.h"
@@ -34,35 +38,207 @@ int BytesPerSample(std::int32_t typ) {
 
 namespace {
 
+// The smallest and the largest sample of the samples converted so far.
+struct TSampleRange {
+    std::int16_t smallest = SampleMax;
+    std::int16_t largest = 0;
+
+    void Add(std::int16_t s) {
+        smallest = std::min(smallest, s);
+        largest = std::max(largest, s);
+    }
+};
+
+#if defined(__SSE2__)
+// Running minimum and maximum of eight lanes of samples.
+struct TLaneRange {
+    __m128i smallest = _mm_set1_epi16(SampleMax);
+    __m128i largest = _mm_setzero_si128();
+
+    void Add(__m128i s) {
+        smallest = _mm_min_epi16(smallest, s);
+        largest = _mm_max_epi16(largest, s);
+    }
+    void FoldInto(TSampleRange& range) const {
+        alignas(16) std::int16_t lo[8];
+        alignas(16) std::int16_t hi[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lo), smallest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(hi), largest);
+        for (int i = 0; i < 8; ++i) {
+            range.smallest = std::min(range.smallest, lo[i]);
+            range.largest = std::max(range.largest, hi[i]);
+        }
+    }
+};
+#endif
+
 // Each converter turns count values of the row buffer into samples at out (little-endian, the
-// host order) and returns how many it converted; only the float types can stop early, by raising.
+// host order) and widens range by them.
 
-void ConvertBytes(const std::uint8_t* in, std::int16_t* out, std::size_t count) {
-    // v * 15 lies in 0..3825, inside the limits.
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(in[i] * 15);
-}
-
-void ConvertWords(const std::uint8_t* in, std::int16_t* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::int16_t v;
-        std::memcpy(&v, in + 2 * i, 2);
-        // Negative values become 0 and 32767 becomes SampleMax.
-        out[i] = v < 0 ? std::int16_t{0} : std::min(v, SampleMax);
+// Typ 4: v * 15 lies in 0..3825, inside the limits.
+void ConvertBytes(const std::uint8_t* in, std::int16_t* out, std::size_t count,
+                  TSampleRange& range) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    TLaneRange lanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fifteen = _mm_set1_epi16(15);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), fifteen);
+        const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), fifteen);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
+        lanes.Add(low);
+        lanes.Add(high);
+    }
+    lanes.FoldInto(range);
+#endif
+    for (; i < count; ++i) {
+        out[i] = static_cast<std::int16_t>(in[i] * 15);
+        range.Add(out[i]);
     }
 }
 
-// Typ 32 and 34: x = (|Minimum| + v) * factor in extended precision, cut toward zero (raising on
-// a not-a-number or a value beyond 32 bits), negatives to 0, then times 3 and capped. On a raise,
-// *converted tells how many samples of the row were complete.
+// Typ 9: negative values become 0 and 32767 becomes SampleMax.
+void ConvertWords(const std::uint8_t* in, std::int16_t* out, std::size_t count,
+                  TSampleRange& range) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    TLaneRange lanes;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(SampleMax);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+        const __m128i s = _mm_min_epi16(_mm_max_epi16(v, zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+        lanes.Add(s);
+    }
+    lanes.FoldInto(range);
+#endif
+    for (; i < count; ++i) {
+        std::int16_t v;
+        std::memcpy(&v, in + 2 * i, 2);
+        out[i] = v < 0 ? std::int16_t{0} : std::min(v, SampleMax);
+        range.Add(out[i]);
+    }
+}
+
+// Typ 32 and 34, the rule itself: x = (|Minimum| + v) * factor in extended precision, cut toward
+// zero (raising on a not-a-number or a value beyond 32 bits), negatives to 0, then times 3 and
+// capped.
+std::int16_t FloatSample(float v, long double absMinimum, long double factor) {
+    const long double x = (absMinimum + static_cast<long double>(v)) * factor;
+    const std::int64_t t = std::max<std::int32_t>(rtl::Trunc(x), 0);
+    return static_cast<std::int16_t>(std::min<std::int64_t>(3 * t, SampleMax));
+}
+
+// The same sample from x computed in double precision, when x settles it; -1 when it does not.
+//
+// Why this agrees with FloatSample: |Minimum|, v and the factor are floats, so the sum and the
+// product are the only roundings in either precision, and neither can underflow or overflow a
+// double (the factor lies between about 2^-118 and 2^22 in magnitude, or is 0 or 4096). With E the
+// exact product, the double result x' and the extended result x both lie within 2^-52 |E| of E,
+// so |x - x'| < 2^-51 |x'|: below 2^-37 wherever |x'| < 10923. The sample depends only on
+// trunc(x) clamped to 0..10922 (3 * 10922 = 32766) and on x lying inside the 32-bit range:
+// - x' < 0.999 (and above -2^30): x < 1, so trunc(x) <= 0 and the sample is 0;
+// - x' >= 10923 (and below 2^30): the sample is 32766;
+// - otherwise x' = k + r with k = trunc(x') in 0..10922: when r keeps 2^-30 away from 0 and 1, x
+//   lies in (k, k + 1) too and the sample is 3k.
+// Everything else (near a whole number, outside +-2^30, not a number) is left to the rule.
+int QuickFloatSample(float v, double absMinimum, double factor) {
+    const double x = (absMinimum + static_cast<double>(v)) * factor;
+    if (!(x > -0x1p30 && x < 0x1p30)) return -1;
+    if (x < 0.999) return 0;
+    if (x >= 10923.0) return SampleMax;
+    const auto k = static_cast<std::int32_t>(x);
+    const double r = x - k;
+    if (!(r > 0x1p-30 && r < 1 - 0x1p-30)) return -1;
+    return std::min(3 * k, std::int32_t{SampleMax});
+}
+
+// A sample by QuickFloatSample, else by the rule. The rule may raise.
+std::int16_t SettledFloatSample(float v, double quickMinimum, double quickFactor,
+                                long double absMinimum, long double factor) {
+    const int quick = QuickFloatSample(v, quickMinimum, quickFactor);
+    return quick >= 0 ? static_cast<std::int16_t>(quick) : FloatSample(v, absMinimum, factor);
+}
+
+#if defined(__SSE2__)
+// QuickFloatSample for two values of x at once.
+struct TQuickPair {
+    __m128i truncated;  // trunc(x) in the two low 32-bit lanes
+    __m128d unsettled;  // all ones in a lane that the rule must decide
+};
+
+TQuickPair QuickFloatPair(__m128d x) {
+    const __m128i k = _mm_cvttpd_epi32(x);
+    const __m128d r = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
+    const __m128d outside =
+        _mm_or_pd(_mm_cmpngt_pd(x, _mm_set1_pd(-0x1p30)), _mm_cmpnlt_pd(x, _mm_set1_pd(0x1p30)));
+    const __m128d middle =
+        _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(0.999)), _mm_cmplt_pd(x, _mm_set1_pd(10923.0)));
+    const __m128d clear = _mm_and_pd(_mm_cmpgt_pd(r, _mm_set1_pd(0x1p-30)),
+                                     _mm_cmplt_pd(r, _mm_set1_pd(1 - 0x1p-30)));
+    return {k, _mm_or_pd(outside, _mm_andnot_pd(clear, middle))};
+}
+#endif
+
+// On a raise, *converted tells how many samples of the row were complete.
 void ConvertFloats(const std::uint8_t* in, std::int16_t* out, std::size_t count,
-                   long double absMinimum, long double factor, std::size_t* converted) {
-    for (std::size_t i = 0; i < count; ++i) {
+                   long double absMinimum, long double factor, TSampleRange& range,
+                   std::size_t* converted) {
+    const auto quickMinimum = static_cast<double>(absMinimum);
+    const auto quickFactor = static_cast<double>(factor);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight values a step; a step with a value that QuickFloatSample does not settle goes value
+    // by value below, so that a raise comes at its value with the samples before it written.
+    TLaneRange lanes;
+    const __m128d offset = _mm_set1_pd(quickMinimum);
+    const __m128d scale = _mm_set1_pd(quickFactor);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(SampleMax / 3);  // 10922
+    const __m128i three = _mm_set1_epi16(3);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 lowFour = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
+        const __m128 highFour = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i + 16));
+        const auto x = [&](__m128 four) {
+            return _mm_mul_pd(_mm_add_pd(offset, _mm_cvtps_pd(four)), scale);
+        };
+        const TQuickPair a = QuickFloatPair(x(lowFour));
+        const TQuickPair b = QuickFloatPair(x(_mm_movehl_ps(lowFour, lowFour)));
+        const TQuickPair c = QuickFloatPair(x(highFour));
+        const TQuickPair d = QuickFloatPair(x(_mm_movehl_ps(highFour, highFour)));
+        const __m128d unsettled =
+            _mm_or_pd(_mm_or_pd(a.unsettled, b.unsettled), _mm_or_pd(c.unsettled, d.unsettled));
+        if (_mm_movemask_pd(unsettled) != 0) {
+            lanes.FoldInto(range);  // range is complete should a value raise
+            for (std::size_t j = i; j < i + 8; ++j) {
+                float v;
+                std::memcpy(&v, in + 4 * j, 4);
+                *converted = j;
+                out[j] = SettledFloatSample(v, quickMinimum, quickFactor, absMinimum, factor);
+                range.Add(out[j]);
+            }
+            continue;
+        }
+        // trunc(x) of settled values lies within +-2^30: saturated to 16 bits it keeps its place
+        // against 0 and 10922, so clamping there and times 3 give the samples.
+        const __m128i t = _mm_packs_epi32(_mm_unpacklo_epi64(a.truncated, b.truncated),
+                                          _mm_unpacklo_epi64(c.truncated, d.truncated));
+        const __m128i s = _mm_mullo_epi16(_mm_min_epi16(_mm_max_epi16(t, zero), top), three);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+        lanes.Add(s);
+    }
+    lanes.FoldInto(range);
+#endif
+    for (; i < count; ++i) {
         float v;
         std::memcpy(&v, in + 4 * i, 4);
         *converted = i;
-        const long double x = (absMinimum + static_cast<long double>(v)) * factor;
-        const std::int64_t t = std::max<std::int32_t>(rtl::Trunc(x), 0);
-        out[i] = static_cast<std::int16_t>(std::min<std::int64_t>(3 * t, SampleMax));
+        out[i] = SettledFloatSample(v, quickMinimum, quickFactor, absMinimum, factor);
+        range.Add(out[i]);
     }
     *converted = count;
 }
@@ -117,8 +293,7 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
         Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
 
         auto rowBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes);
-        std::int16_t smallest = SampleMax;
-        std::int16_t largest = 0;
+        TSampleRange range;
         for (std::int16_t row = 0; row < Rows; ++row) {
             file.ReadBlock(rowBuffer.get(), rowBytes);
             const std::int64_t rowStart = Samples.Position();
@@ -127,37 +302,28 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             try {
                 switch (bytesPerSample) {
                     case 1:
-                        ConvertBytes(rowBuffer.get(), out, rowSamples);
+                        ConvertBytes(rowBuffer.get(), out, rowSamples, range);
                         break;
                     case 2:
-                        ConvertWords(rowBuffer.get(), out, rowSamples);
+                        ConvertWords(rowBuffer.get(), out, rowSamples, range);
                         break;
                     default:
-                        ConvertFloats(rowBuffer.get(), out, rowSamples, absMinimum, factor,
+                        ConvertFloats(rowBuffer.get(), out, rowSamples, absMinimum, factor, range,
                                       &converted);
                         break;
                 }
             } catch (...) {
-                // Keep the samples before the failing value and nothing after it.
+                // Keep the samples before the failing value and nothing after it. range holds
+                // exactly those of this row: a raise comes before its value is added.
                 const std::int64_t end = rowStart + static_cast<std::int64_t>(converted) * 2;
                 Samples.SetSize(end);
                 Samples.SetPosition(end);
-                const auto [lo, hi] = std::minmax_element(out, out + converted);
-                if (converted > 0) {
-                    MinSample = std::min(smallest, *lo);
-                    MaxSample = std::max(largest, *hi);
-                } else {
-                    MinSample = smallest;
-                    MaxSample = largest;
-                }
+                MinSample = range.smallest;
+                MaxSample = range.largest;
                 throw;
             }
-            for (std::size_t i = 0; i < rowSamples; ++i) {
-                smallest = std::min(smallest, out[i]);
-                largest = std::max(largest, out[i]);
-            }
-            MinSample = smallest;
-            MaxSample = largest;
+            MinSample = range.smallest;
+            MaxSample = range.largest;
         }
     }
     Failed = false;

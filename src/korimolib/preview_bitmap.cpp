@@ -91,6 +91,24 @@ std::vector<std::int32_t> WinnerMap(std::int32_t extent, float zoom, float facto
     return winner;
 }
 
+// One screen line: the grey index of the sample that each screen column picks from the row.
+void GatherLine(const std::uint8_t* row, const std::uint16_t* pick, std::int32_t width,
+                const std::uint8_t* grey, std::uint8_t* line) {
+    const auto sample = [row](std::uint16_t column) {
+        std::uint16_t v;
+        std::memcpy(&v, row + 2 * std::size_t{column}, 2);
+        return v;
+    };
+    std::int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        line[x] = grey[sample(pick[x])];
+        line[x + 1] = grey[sample(pick[x + 1])];
+        line[x + 2] = grey[sample(pick[x + 2])];
+        line[x + 3] = grey[sample(pick[x + 3])];
+    }
+    for (; x < width; ++x) line[x] = grey[sample(pick[x])];
+}
+
 }  // namespace
 
 void PixelCell(std::int16_t Column, std::int16_t Row, std::int16_t Columns, std::int16_t Rows,
@@ -140,10 +158,10 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
         // then fail with the stream's read error as the plain procedure would.
         Samples.SetPosition(rowBytes * (Rows - 1));
         const TSpan y = SpanOf(Rows, Zoom, aspect.FY);
-        for (std::int16_t c = 1; c <= Columns; ++c) {
+        for (int c = 1; c <= Columns; ++c) {
             std::uint16_t v;
             Samples.Read(&v, 2);
-            const TSpan x = SpanOf(c, Zoom, aspect.FX);
+            const TSpan x = SpanOf(static_cast<std::int16_t>(c), Zoom, aspect.FX);
             const std::uint8_t g = grey[v];
             for (int px = x.first; px <= x.last; ++px) {
                 for (int py = y.first; py <= y.last; ++py) paint(px, py, g);
@@ -157,11 +175,21 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
     // painted over y. Columns are painted from the first to the last, rows from the last to the
     // first.
     const std::vector<std::int32_t> columnAt = WinnerMap(s, Zoom, aspect.FX, [&](auto visit) {
-        for (std::int16_t c = 1; c <= Columns; ++c) visit(c);
+        for (int c = 1; c <= Columns; ++c) visit(static_cast<std::int16_t>(c));
     });
     const std::vector<std::int32_t> rowAt = WinnerMap(h, Zoom, aspect.FY, [&](auto visit) {
         for (std::int16_t r = Rows; r >= 1; --r) visit(r);
     });
+
+    // The sample index in its row of each screen column; a column that no cell covers, which
+    // the cell bounds leave only in odd shapes, gets 0 here and black after the gather.
+    std::vector<std::uint16_t> pick(static_cast<std::size_t>(s));
+    std::vector<std::int32_t> uncovered;
+    for (std::int32_t x = 0; x < s; ++x) {
+        const std::int32_t column = columnAt[static_cast<std::size_t>(x)];
+        if (column < 0) uncovered.push_back(x);
+        pick[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(std::max(column, 0));
+    }
 
     const std::uint8_t* samples = Samples.Data();
     std::int32_t previousRow = -1;
@@ -174,14 +202,8 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
             std::memcpy(line, previousLine, static_cast<std::size_t>(s));
             continue;
         }
-        const std::uint8_t* rowSamples = samples + row * rowBytes;
-        for (std::int32_t x = 0; x < s; ++x) {
-            const std::int32_t column = columnAt[static_cast<std::size_t>(x)];
-            if (column < 0) continue;
-            std::uint16_t v;
-            std::memcpy(&v, rowSamples + 2 * column, 2);
-            line[x] = grey[v];
-        }
+        GatherLine(samples + row * rowBytes, pick.data(), s, grey.data(), line);
+        for (const std::int32_t x : uncovered) line[x] = 0;
         previousRow = row;
         previousLine = line;
     }

@@ -1,6 +1,7 @@
 // A growable byte buffer with a read/write position, like the memory streams of the original
 // platform. Reads past the end raise EStreamReadError; writes grow the stream. Data() gives direct
-// access to the bytes for fast internal use.
+// access to the bytes for fast internal use. Large buffers are mapped straight from the system in
+// huge pages where it offers them, so filling a fresh stream of an image takes few page faults.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +43,10 @@ public:
 
 private:
     void Grow(std::int64_t needed);
+    void Release() noexcept;
 
     std::uint8_t* data_ = nullptr;
+    bool mapped_ = false;  // data_ comes from the system's page mapping, not from malloc
     std::int64_t size_ = 0;
     std::int64_t capacity_ = 0;
     std::int64_t position_ = 0;
