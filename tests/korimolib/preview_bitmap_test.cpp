@@ -677,3 +677,24 @@ TEST(WritePreviewBitmap, WritesFromTheStartOfAStreamThatHoldsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// 32767 columns, the widest image, in one row: the column count must not wrap. At zoom 1 the
+// bounds of the last cell wrap and the bitmap is 1078 bytes (width 0, height 1); at zoom 0.05
+// it is 1636 x 2456.
+TEST(WritePreviewBitmap, WidestImageIsWrittenLikeThePlainProcedure) {
+    for (const float zoom : {1.0f, 0.05f}) {
+        SCOPED_TRACE(zoom);
+        std::mt19937 random(32767);
+        const TGreyTable table = RandomTable(random);
+        rtl::TMemoryStream samples = RandomSamples(32767, random);
+        rtl::TMemoryStream expected;
+        PlainPreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, expected);
+        rtl::TMemoryStream bitmap;
+        WritePreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, bitmap);
+        EXPECT_EQ(FirstDifference(bitmap, expected), -1);
+    }
+}
+
+}  // namespace
