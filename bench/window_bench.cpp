@@ -1,0 +1,152 @@
+// The main window on the offscreen platform: the time from a selection in the file list to the
+// preview painted, for the star-field files, beside the file view alone in the same run. Prints
+// each as a multiple of the file view.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MainUnit.h"
+#include "OESUnit.h"
+#include "bench_files.h"
+#include "vcl/application.h"
+#include "vcl/graphics.h"
+#include "view/file_view.h"
+
+namespace {
+
+using korimo::bench::TBenchFile;
+
+struct TCase {
+    TBenchFile file;
+    std::string path;
+    int row = -1;  // the file's entry in the file list
+};
+
+// Selects the file's entry (after clearing the selection, so that the selection changes) and
+// paints the preview, as the window system would once the handler has returned.
+void WindowView(benchmark::State& state, const TCase* c) {
+    auto* list = korimo::HauptForm->FileListBox;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->clearSelection();
+        state.ResumeTiming();
+        list->setCurrentRow(c->row);
+        korimo::HauptForm->Bild->repaint();
+        if (!korimo::HauptForm->Bild->isVisible()) state.SkipWithError("no preview shown");
+    }
+    QCoreApplication::processEvents();
+}
+
+// The window's own part of a view: the preview bitmap loaded from its stream into a bitmap
+// object, given to the image control and painted.
+void ShowPicture(benchmark::State& state, const TCase* c) {
+    auto result = korimo::view::ViewFile(c->path);
+    for (auto _ : state) {
+        vcl::TBitmap bitmap;
+        result.Bitmap.SetPosition(0);
+        bitmap.LoadFromStream(result.Bitmap);
+        korimo::HauptForm->Bild->SetPicture(bitmap);
+        korimo::HauptForm->Bild->repaint();
+    }
+    QCoreApplication::processEvents();
+}
+
+void FileView(benchmark::State& state, const TCase* c) {
+    for (auto _ : state) {
+        const auto result = korimo::view::ViewFile(c->path);
+        if (!result.PreviewShown) state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(result.Bitmap.Data());
+    }
+}
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& report) override {
+        ConsoleReporter::ReportRuns(report);
+        for (const Run& run : report) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (median || single)
+                seconds_[run.run_name.function_name] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    double Seconds(const std::string& name) const {
+        const auto found = seconds_.find(name);
+        return found == seconds_.end() ? -1 : found->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const std::string dir = korimo::bench::BenchFileDir();
+    std::vector<TCase> cases;
+    for (const auto& file : korimo::bench::BenchFiles()) {
+        if (file.Pixels() < 2048 * 2048) continue;
+        cases.push_back({file, korimo::bench::EnsureBenchFile(dir, file)});
+    }
+
+    vcl::Application.Initialize(argc, argv);
+    vcl::Application.SetErrorBox([](const QString& caption, const QString& text) {
+        std::fprintf(stderr, "korimo_window_bench: %s: %s\n", caption.toLocal8Bit().constData(),
+                     text.toLocal8Bit().constData());
+        std::exit(1);
+    });
+    vcl::Application.CreateForm(korimo::HauptForm);
+    vcl::Application.CreateForm(korimo::OESForm);
+    korimo::HauptForm->DirectoryListBox->SetDirectory(QString::fromStdString(dir));
+    QCoreApplication::processEvents();
+    auto* list = korimo::HauptForm->FileListBox;
+    for (auto& c : cases) {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->text() == QString::fromStdString(c.file.name + ".oes"))
+                c.row = row;
+        }
+        if (c.row < 0) {
+            std::fprintf(stderr, "korimo_window_bench: %s is not in the file list\n",
+                         c.path.c_str());
+            return 1;
+        }
+        benchmark::RegisterBenchmark(("WindowView/" + c.file.name).c_str(), WindowView, &c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ViewFile/" + c.file.name).c_str(), FileView, &c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ShowPicture/" + c.file.name).c_str(), ShowPicture, &c)
+            ->Unit(benchmark::kMillisecond);
+    }
+
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf(
+        "\nSelection to preview painted, against the file view alone (CPU time per call, "
+        "median)\n");
+    std::printf("(picture ms: loading, handing over and painting the preview alone)\n");
+    std::printf("%-14s %9s %9s %7s %10s %7s\n", "file", "window ms", "view ms", "ratio",
+                "picture ms", "target");
+    for (const auto& c : cases) {
+        const double window = reporter.Seconds("WindowView/" + c.file.name);
+        const double view = reporter.Seconds("ViewFile/" + c.file.name);
+        const double picture = reporter.Seconds("ShowPicture/" + c.file.name);
+        if (window < 0 || view < 0 || picture < 0) continue;
+        std::printf("%-14s %9.3f %9.3f %7.2f %10.3f %7s\n", c.file.name.c_str(), window * 1e3,
+                    view * 1e3, window / view, picture * 1e3,
+                    c.file.Pixels() == 4096 * 4096 ? "<= 1.2" : "");
+    }
+    benchmark::Shutdown();
+    vcl::Application.Shutdown();
+    return 0;
+}
