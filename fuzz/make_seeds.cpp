@@ -102,6 +102,7 @@ void ViewSeeds(const fs::path& dir) {
         {"dx-0-dy-5", 0, 5, 9},
         {"dx-6-dy-0", 6, 0, 9},
         {"dx-0-dy-0", 0, 0, 9},
+        {"dy-negative-preview-of-33-mib", 16388, -3, 32},
         {"typ-16", 6, 5, 16},
         {"typ-minus-1", 6, 5, -1},
     };
@@ -266,6 +267,8 @@ void PreviewSeeds(const fs::path& dir) {
     Write(dir, "negative-zoom", PreviewInput(3, 3, -2.0f, 0, 9, Ramp(9)));
     Write(dir, "nan-zoom", PreviewInput(3, 3, kNaN, 0, 9, Ramp(9)));
     Write(dir, "odd-stream-length", PreviewInput(3, 3, 1.0f, 0, 9, Ramp(9), 17));
+    Write(dir, "cells-overlapping-many-times",
+          PreviewInput(11779, 3, -2.6875f, 127, 2304, Ramp(5), 1 << 18));
     Write(dir, "rows-32767", PreviewInput(32767, 1, 0.001f, 0, 4000, Ramp(7), 65534));
     Write(dir, "wide-stream-pattern", PreviewInput(40, 300, 0.5f, 0, 4000, Ramp(13), 24000));
 }

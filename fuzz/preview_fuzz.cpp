@@ -31,6 +31,8 @@ constexpr std::size_t kParameterBytes = 24;
 constexpr std::uint32_t kMaxStreamBytes = 256 << 10;
 // Bitmaps larger than this are not built here (a 32767 x 32767 preview would need 1 GiB).
 constexpr std::int64_t kMaxBitmapBytes = 4 << 20;
+// Nor are the pixels of bitmaps whose cells would take the plain painter more writes than this.
+constexpr std::int64_t kMaxPaintedPositions = 8 << 20;
 
 std::string Values(std::initializer_list<long long> values) {
     std::string text;
@@ -157,6 +159,21 @@ void CheckBitmap(rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t co
     const std::int64_t h = last.y1;
     if (s * h > kMaxBitmapBytes) return;
 
+    // A cell spans its column's screen columns and its row's lines, so the painter's work is the
+    // product of the two sums. Cells that overlap many times over (a negative zoom with bounds
+    // that wrap) can make it far larger than the bitmap; then the pixels are not compared.
+    std::int64_t across = 0;
+    std::int64_t down = 0;
+    for (std::int64_t c = 1; c <= columns; ++c) {
+        const TCell cell = ModelCell(static_cast<std::int16_t>(c), 1, columns, rows, zoom);
+        across += std::max<std::int64_t>(0, std::min<std::int64_t>(cell.x1, s) - cell.x0 + 1);
+    }
+    for (std::int64_t r = 1; r <= rows; ++r) {
+        const TCell cell = ModelCell(1, static_cast<std::int16_t>(r), columns, rows, zoom);
+        down += std::max<std::int64_t>(0, std::min<std::int64_t>(cell.y1, h) - cell.y0 + 1);
+    }
+    const bool paint = across * down <= kMaxPaintedPositions;
+
     // The painter: every cell position inside S x H, lines bottom-up, later writes win.
     std::vector<std::uint8_t> area(static_cast<std::size_t>(s * h), 0);
     TError want = TError::None;
@@ -168,6 +185,7 @@ void CheckBitmap(rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t co
                 want = TError::StreamRead;
                 break;
             }
+            if (!paint) continue;
             const auto v = Load<std::uint16_t>(samples.Data() + at);
             const auto grey = v <= 32766 ? static_cast<std::uint8_t>(table[v]) : std::uint8_t{0};
             const TCell cell = ModelCell(static_cast<std::int16_t>(c), static_cast<std::int16_t>(r),
@@ -210,7 +228,7 @@ void CheckBitmap(rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t co
                   entry[3] == 0,
               what + "palette entry " + std::to_string(i));
     }
-    if (!area.empty() && std::memcmp(b + 1078, area.data(), area.size()) != 0) {
+    if (paint && !area.empty() && std::memcmp(b + 1078, area.data(), area.size()) != 0) {
         std::size_t i = 0;
         while (b[1078 + i] == area[i]) ++i;
         Fail(what + "pixel at x " + std::to_string(i % s + 1) + ", line " +

@@ -111,7 +111,8 @@ void ViewWithoutBitmap(const std::string& path) {
     Check(e == TError::None || e == TError::InvalidOp, std::string("large image: ") + ErrorName(e));
     if (e == TError::None) {
         Check(!failed, "large image: Failed");
-        Check(samples.Size() == std::int64_t{rows} * columns * 2, "large image: sample count");
+        const std::int64_t count = rows > 0 && columns > 0 ? std::int64_t{rows} * columns : 0;
+        Check(samples.Size() == 2 * count, "large image: sample count");
     }
 }
 
