@@ -38,6 +38,9 @@ int BytesPerSample(std::int32_t typ) {
 
 namespace {
 
+// The size of the buffer through which the pixel area is read.
+constexpr std::size_t kReadBlockBytes = std::size_t{256} << 10;
+
 // The smallest and the largest sample of the samples converted so far.
 struct TSampleRange {
     std::int16_t smallest = SampleMax;
@@ -292,24 +295,26 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             std::min<std::int64_t>(Rows, available / static_cast<std::int64_t>(rowBytes));
         Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
 
-        auto rowBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes);
+        // Whole rows are fetched a block at a time into a buffer of fixed size (one row when a
+        // row is larger): fewer read calls than one per row, the same result. A block that ends
+        // early still has its complete rows converted before the end-of-file error.
+        const std::size_t rowsPerBlock = std::max<std::size_t>(1, kReadBlockBytes / rowBytes);
+        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerBlock * rowBytes);
         TSampleRange range;
-        for (std::int16_t row = 0; row < Rows; ++row) {
-            file.ReadBlock(rowBuffer.get(), rowBytes);
+        const auto convertRow = [&](const std::uint8_t* in) {
             const std::int64_t rowStart = Samples.Position();
             auto* out = reinterpret_cast<std::int16_t*>(Samples.WriteSpan(rowSamples * 2));
             std::size_t converted = rowSamples;
             try {
                 switch (bytesPerSample) {
                     case 1:
-                        ConvertBytes(rowBuffer.get(), out, rowSamples, range);
+                        ConvertBytes(in, out, rowSamples, range);
                         break;
                     case 2:
-                        ConvertWords(rowBuffer.get(), out, rowSamples, range);
+                        ConvertWords(in, out, rowSamples, range);
                         break;
                     default:
-                        ConvertFloats(rowBuffer.get(), out, rowSamples, absMinimum, factor, range,
-                                      &converted);
+                        ConvertFloats(in, out, rowSamples, absMinimum, factor, range, &converted);
                         break;
                 }
             } catch (...) {
@@ -324,6 +329,13 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             }
             MinSample = range.smallest;
             MaxSample = range.largest;
+        };
+        for (std::size_t remaining = static_cast<std::size_t>(Rows); remaining > 0;) {
+            const std::size_t wanted = std::min(rowsPerBlock, remaining);
+            const std::size_t complete = file.ReadSome(block.get(), wanted * rowBytes) / rowBytes;
+            for (std::size_t r = 0; r < complete; ++r) convertRow(block.get() + r * rowBytes);
+            if (complete < wanted) rtl::RaiseEndOfFile();
+            remaining -= wanted;
         }
     }
     Failed = false;

@@ -134,7 +134,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 }
 
 void TImage::SetPicture(const TBitmap& bitmap) {
-    picture_ = bitmap.Image().copy();
+    // Assignment shares the pixels until either side changes them (copy on write): the picture
+    // is its own copy without copying the bytes now.
+    picture_ = bitmap.Image();
     update();
 }
 

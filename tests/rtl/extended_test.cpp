@@ -75,3 +75,27 @@ TEST(IsSignallingNaN, TellsTheQuietBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rounding by bits against the plain scaled rounding, on values of every magnitude.
+TEST(Round40, AgreesWithScaledRoundingOverManyValues) {
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const long double fraction = 0.5L + static_cast<long double>(state >> 1) * 0x1p-64L;
+        const int exponent = static_cast<int>(state % 200) - 100;
+        const long double x = std::ldexp(fraction, exponent) * ((state & 1) ? -1 : 1);
+        int e = 0;
+        const long double f = std::frexp(std::fabs(x), &e);
+        const long double expected =
+            std::copysign(std::ldexp(std::floor(std::ldexp(f, 40) + 0.5L), e - 40), x);
+        ASSERT_EQ(rtl::Round40(x), expected) << static_cast<double>(x);
+    }
+    const long double denormal = std::numeric_limits<long double>::denorm_min() * 12345;
+    EXPECT_EQ(rtl::Round40(denormal), denormal);
+    EXPECT_EQ(rtl::Round40(std::numeric_limits<long double>::max()),
+              std::numeric_limits<long double>::infinity());
+}
+
+}  // namespace
