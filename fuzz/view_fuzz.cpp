@@ -32,20 +32,6 @@ constexpr std::int64_t kMaxBitmapBytes = 32 << 20;
 
 constexpr std::array<std::int64_t, 4> kOtherKindSizes = {31872, 63007, 63367, 261120};
 
-int BytesPerSampleOf(std::int32_t typ) {
-    switch (typ) {
-        case 4:
-            return 1;
-        case 9:
-            return 2;
-        case 32:
-        case 34:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 const std::string& FilePath(const std::uint8_t* data, std::size_t size) {
     static const int fd = memfd_create("korimo-fuzz", MFD_CLOEXEC);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
@@ -64,7 +50,7 @@ const std::string& FilePath(const std::uint8_t* data, std::size_t size) {
 // other, and the float values of a row converted in order.
 TError PredictRead(const korimo::TOESHeader& h, const std::uint8_t* pixels,
                    std::int64_t pixelBytes) {
-    const int bps = BytesPerSampleOf(h.Typ);
+    const int bps = korimo::BytesPerSample(h.Typ);
     const auto rows = static_cast<std::int16_t>(h.dy);
     const auto columns = static_cast<std::int16_t>(h.dx);
     const bool floats = bps == 4;
@@ -133,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckNotShown(korimo::view::ViewFile(path), korimo::view::kNotOESLine, "no OES file");
         return 0;
     }
-    const int bps = BytesPerSampleOf(h.Typ);
+    const int bps = korimo::BytesPerSample(h.Typ);
     if (bps == 0) {
         CheckNotShown(korimo::view::ViewFile(path),
                       "Pixeltyp " + std::to_string(h.Typ) + " wird nicht unterst\xFCtzt",

@@ -40,8 +40,10 @@ struct TSpan {
 TSpan SpanOf(std::int16_t index, float zoom, float factor) {
     const auto near =
         static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(index) * zoom * factor));
-    const auto far =
-        static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(zoom) * factor) + near);
+    // The sum is formed wide and held as 16 bits: near plus a width close to 2^31 must not
+    // overflow on the way.
+    const auto far = static_cast<std::int16_t>(
+        std::int64_t{rtl::Trunc(static_cast<long double>(zoom) * factor)} + near);
     return {std::max<std::int16_t>(near, 1), std::max<std::int16_t>(far, 1)};
 }
 
@@ -163,8 +165,11 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
             Samples.Read(&v, 2);
             const TSpan x = SpanOf(static_cast<std::int16_t>(c), Zoom, aspect.FX);
             const std::uint8_t g = grey[v];
-            for (int px = x.first; px <= x.last; ++px) {
-                for (int py = y.first; py <= y.last; ++py) paint(px, py, g);
+            // Only the positions inside the bitmap are visited: the others are dropped anyway.
+            const int lastX = std::min<int>(x.last, s);
+            const int lastY = std::min<int>(y.last, h);
+            for (int px = x.first; px <= lastX; ++px) {
+                for (int py = y.first; py <= lastY; ++py) paint(px, py, g);
             }
         }
         return;  // not reached: the stream ends inside the row
