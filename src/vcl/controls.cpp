@@ -60,19 +60,25 @@ void TLabel::paintEvent(QPaintEvent*) {
                      caption_);
 }
 
-void TLabel::mousePressEvent(QMouseEvent* event) {
+void TClickTracker::Press(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+bool TClickTracker::Release(const QWidget* widget, QMouseEvent* event) {
     event->accept();
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+                       widget->rect().contains(event->position().toPoint());
     pressed_ = false;
-    if (click) {
-        CallEvent(OnClick, this);
-    }
+    return click;
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    click_.Press(event);
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (click_.Release(this, event)) CallEvent(OnClick, this);
 }
 
 // TButton

@@ -27,6 +27,18 @@ void CallEvent(const TNotifyEvent& handler, TObject* sender);
 // Places control at left, top in its parent's client area with the given size.
 void SetBounds(QWidget& control, int left, int top, int width, int height);
 
+// Tells a click from a widget's mouse events: a left press followed by a left release inside it.
+// Both events are taken, so they never reach the widget beneath.
+class TClickTracker {
+public:
+    void Press(QMouseEvent* event);
+    // True when this release completes a click on widget.
+    bool Release(const QWidget* widget, QMouseEvent* event);
+
+private:
+    bool pressed_ = false;
+};
+
 // Sets the tab order: controls in the order given, the first one first.
 void SetTabOrder(std::initializer_list<QWidget*> controls);
 
@@ -55,7 +67,7 @@ private:
 
     QString caption_;
     bool autoSize_ = false;
-    bool pressed_ = false;
+    TClickTracker click_;
 };
 
 class TButton : public QPushButton {

@@ -58,18 +58,11 @@ void TForm::CenterOnScreen() {
 }
 
 void TForm::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
+    click_.Press(event);
 }
 
 void TForm::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click) {
-        CallEvent(OnClick, this);
-    }
+    if (click_.Release(this, event)) CallEvent(OnClick, this);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

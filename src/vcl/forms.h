@@ -43,7 +43,7 @@ private:
     void CenterOnScreen();
 
     bool screenCenter_ = false;
-    bool pressed_ = false;
+    TClickTracker click_;
     int helpContext_ = 0;
 };
 
