@@ -26,13 +26,13 @@ float ChooseZoom(std::int16_t dx) {
 namespace {
 
 // The line that tells why a file labelled as an OES file shows no preview.
-std::string RefusalLine(const std::string& path) {
+std::string RefusalLine(const std::string& path, const TOESHeader& header) {
     rtl::TByteFile file;
     if (!file.Open(path))
         return "Die Datei kann nicht ge\xF6"
                "ffnet werden";
-    if (IsOESHeader(Header) && BytesPerSample(Header.Typ) == 0) {
-        return "Pixeltyp " + rtl::FormatInt(Header.Typ) + " wird nicht unterst\xFCtzt";
+    if (IsOESHeader(header) && BytesPerSample(header.Typ) == 0) {
+        return "Pixeltyp " + rtl::FormatInt(header.Typ) + " wird nicht unterst\xFCtzt";
     }
     return kNotOESLine;
 }
@@ -42,8 +42,8 @@ void ShowOnly(TFileViewResult& result, std::string line) {
     result.MemoLines.assign(1, std::move(line));
 }
 
-void RunFileView(const std::string& path, const std::function<void()>& afterDetection,
-                 TFileViewResult& result) {
+void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
+                 const std::function<void()>& afterDetection, TFileViewResult& result) {
     std::string kind;
     bool notRecognised = true;
     DetectFileKind(path, kind, notRecognised);
@@ -66,10 +66,10 @@ void RunFileView(const std::string& path, const std::function<void()>& afterDete
     TRemarks remarks;
     bool failed = true;
     ReadOESFile(path, samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe, integration,
-                temperature, remarks, Header, failed);
+                temperature, remarks, header, failed);
     if (failed) {
         // The file changed since it was recognised, or its pixel type is not one we show.
-        ShowOnly(result, RefusalLine(path));
+        ShowOnly(result, RefusalLine(path, header));
         return;
     }
 
@@ -79,29 +79,34 @@ void RunFileView(const std::string& path, const std::function<void()>& afterDete
     FindDisplayRange(samples, rows, columns, low, high);
     rtl::TMemoryStream bitmap;
     samples.SetPosition(0);
-    BuildGreyTable(GreyTable, low, high, 0, 255);
-    WritePreviewBitmap(samples, GreyPalette, rows, columns, zoom, GreyTable, bitmap);
+    BuildGreyTable(table, low, high, 0, 255);
+    WritePreviewBitmap(samples, GreyPalette, rows, columns, zoom, table, bitmap);
     bitmap.SetPosition(0);
     result.Bitmap = std::move(bitmap);
 
     result.PreviewShown = true;
     result.HeaderButtonEnabled = true;
     result.MemoCleared = true;
-    AddSummaryLines(path, columns, rows, integration, temperature, Header, result.MemoLines);
+    AddSummaryLines(path, columns, rows, integration, temperature, header, result.MemoLines);
 }
 
 }  // namespace
 
-TFileViewResult ViewFile(const std::string& path, const std::function<void()>& afterDetection) {
+TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable& table,
+                         const std::function<void()>& afterDetection) {
     TFileViewResult result;
     try {
-        RunFileView(path, afterDetection, result);
+        RunFileView(path, header, table, afterDetection, result);
     } catch (const rtl::ERtlError&) {
         result.Error = std::current_exception();
     } catch (const std::bad_alloc&) {
         result.Error = std::make_exception_ptr(rtl::EOutOfMemory(rtl::kMsgOutOfMemory));
     }
     return result;
+}
+
+TFileViewResult ViewFile(const std::string& path, const std::function<void()>& afterDetection) {
+    return ViewFile(path, Header, GreyTable, afterDetection);
 }
 
 std::string ErrorMessage(const std::exception_ptr& error) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "korimolib/grey_table.h"
+#include "korimolib/oes_header.h"
 #include "rtl/memory_stream.h"
 
 namespace korimo::view {
@@ -34,10 +36,15 @@ struct TFileViewResult {
     std::exception_ptr Error;
 };
 
-// Views the file at path (a byte string as the file system names it). Fills the globals Header
-// (through the reader) and GreyTable. Never throws an rtl error: it reports it in Error.
+// Views the file at path (a byte string as the file system names it). Fills header (through the
+// reader) and table, and touches nothing else, so that views with their own header and table can
+// run at once on several threads. Never throws an rtl error: it reports it in Error.
 // afterDetection, when given, runs between the kind detection and the reading: tests use it to
 // change the file underneath.
+TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable& table,
+                         const std::function<void()>& afterDetection = nullptr);
+
+// The view of the windows and of korimo-cli: fills the globals Header and GreyTable.
 TFileViewResult ViewFile(const std::string& path,
                          const std::function<void()>& afterDetection = nullptr);
 

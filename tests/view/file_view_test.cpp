@@ -69,6 +69,31 @@ TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
     EXPECT_EQ(korimo::Header.dx, 384);
 }
 
+TEST(FileView, AViewWithItsOwnHeaderAndTableLeavesTheGlobalsAlone) {
+    TTempDir dir;
+    const std::string path =
+        WriteOESFile(dir, "m42.oes", ExampleHeader(384, 256), Ramp16(384 * 256));
+    korimo::Header = TOESHeader{};
+    korimo::GreyTable.fill(7);
+    TOESHeader header{};
+    korimo::TGreyTable table{};
+    const TFileViewResult local = ViewFile(path, header, table);
+    ASSERT_FALSE(local.Error) << korimo::view::ErrorMessage(local.Error);
+    EXPECT_EQ(header.dx, 384);
+    EXPECT_EQ(korimo::Header.dx, 0);
+    EXPECT_EQ(korimo::GreyTable[0], 7);
+    EXPECT_EQ(korimo::GreyTable[32766], 7);
+    EXPECT_EQ(table[32766], 255);
+
+    // The same file through the globals gives the same bitmap and table.
+    const TFileViewResult global = ViewFile(path);
+    ASSERT_EQ(global.Bitmap.Size(), local.Bitmap.Size());
+    EXPECT_EQ(std::memcmp(global.Bitmap.Data(), local.Bitmap.Data(),
+                          static_cast<std::size_t>(local.Bitmap.Size())),
+              0);
+    EXPECT_EQ(korimo::GreyTable, table);
+}
+
 struct TSummaryCase {
     const char* name;
     void (*set)(TOESHeader&);
