@@ -7,17 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "rtl/errors.h"
+#include "export/export_errors.h"
 
 namespace korimo::exporter {
-
-// An output file that cannot be made; the message (Windows-1252) names the reason.
-class EOutputError : public rtl::ERtlError {
-public:
-    using ERtlError::ERtlError;
-};
-
-inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
 
 class TAtomicFile {
 public:

@@ -1,0 +1,24 @@
+// The errors of the exporters. Each carries its German message (Windows-1252), like the errors of
+// the run-time layer, so the windows show them in the error box and korimo-cli on stderr.
+#pragma once
+
+#include "rtl/errors.h"
+
+namespace korimo::exporter {
+
+// A file that the exporters do not take: no OES file, a pixel type that is not shown, a file that
+// cannot be opened. The message is the line the main window shows for it.
+class ERefusedFile : public rtl::ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// An output file that cannot be made; the message names the reason.
+class EOutputError : public rtl::ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
+
+}  // namespace korimo::exporter
