@@ -28,26 +28,67 @@ std::vector<TOverlap> Overlaps(std::int32_t n, std::int32_t m) {
     return overlaps;
 }
 
+// The same overlaps seen from the result pixels: result pixel r holds source pixels
+// FullBegin..FullEnd-1 whole (each with the weight m), and parts of the pixels next to them:
+// Before (the pixel FullBegin - 1) with the weight BeforeShare and After (the pixel FullEnd) with
+// AfterShare; a share of 0 means no such part.
+struct TCover {
+    std::int32_t FullBegin;
+    std::int32_t FullEnd;
+    std::int32_t BeforeShare;
+    std::int32_t AfterShare;
+};
+
+std::vector<TCover> Covers(std::int32_t n, std::int32_t m) {
+    std::vector<TCover> covers(static_cast<std::size_t>(m));
+    for (std::int32_t r = 0; r < m; ++r) {
+        const std::int64_t begin = std::int64_t{r} * n;  // in units of 1/m
+        const std::int64_t end = begin + n;
+        TCover& cover = covers[static_cast<std::size_t>(r)];
+        cover.FullBegin = static_cast<std::int32_t>((begin + m - 1) / m);
+        cover.FullEnd = static_cast<std::int32_t>(end / m);
+        cover.BeforeShare = static_cast<std::int32_t>(std::int64_t{cover.FullBegin} * m - begin);
+        cover.AfterShare = static_cast<std::int32_t>(end - std::int64_t{cover.FullEnd} * m);
+    }
+    return covers;
+}
+
 // One source line summed across: for each result column and component, the sum of the source
 // components weighted by their horizontal overlaps (at most 255 W).
-void SumAcross(const TIndexedImage& image, std::int32_t y, std::int32_t width,
-               const std::vector<TOverlap>& across, std::vector<std::uint32_t>& sums) {
-    std::fill(sums.begin(), sums.end(), 0u);
+void SumAcross(const TIndexedImage& image, std::int32_t y, const std::vector<TCover>& across,
+               std::vector<std::uint32_t>& sums) {
     const std::uint8_t* line = image.Line(y);
-    for (std::int32_t x = 0; x < image.Width; ++x) {
-        const TRgb& c = image.Colours[line[x]];
-        const auto [first, share] = across[static_cast<std::size_t>(x)];
-        std::uint32_t* at = sums.data() + std::size_t{3} * static_cast<std::uint32_t>(first);
-        const auto a = static_cast<std::uint32_t>(share);
-        at[0] += a * c.Red;
-        at[1] += a * c.Green;
-        at[2] += a * c.Blue;
-        const auto b = static_cast<std::uint32_t>(width) - a;
-        if (b != 0) {
-            at[3] += b * c.Red;
-            at[4] += b * c.Green;
-            at[5] += b * c.Blue;
+    const auto width = static_cast<std::uint32_t>(across.size());
+    std::uint32_t* out = sums.data();
+    for (const TCover& cover : across) {
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (std::int32_t x = cover.FullBegin; x < cover.FullEnd; ++x) {
+            const TRgb& c = image.Colours[line[x]];
+            red += c.Red;
+            green += c.Green;
+            blue += c.Blue;
         }
+        red *= width;
+        green *= width;
+        blue *= width;
+        if (cover.BeforeShare != 0) {
+            const TRgb& c = image.Colours[line[cover.FullBegin - 1]];
+            const auto share = static_cast<std::uint32_t>(cover.BeforeShare);
+            red += share * c.Red;
+            green += share * c.Green;
+            blue += share * c.Blue;
+        }
+        if (cover.AfterShare != 0) {
+            const TRgb& c = image.Colours[line[cover.FullEnd]];
+            const auto share = static_cast<std::uint32_t>(cover.AfterShare);
+            red += share * c.Red;
+            green += share * c.Green;
+            blue += share * c.Blue;
+        }
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+        out += 3;
     }
 }
 
@@ -55,6 +96,9 @@ void AddWeighted(const std::vector<std::uint32_t>& sums, std::uint32_t weight,
                  std::vector<std::uint64_t>& total) {
     for (std::size_t k = 0; k < sums.size(); ++k) total[k] += std::uint64_t{weight} * sums[k];
 }
+
+// A line's weighted sums, at most 255 W, are held in 32 bits.
+constexpr std::int32_t kMaxSide = 1 << 24;
 
 }  // namespace
 
@@ -72,10 +116,11 @@ TImageSize FitWithin(std::int32_t width, std::int32_t height, std::int32_t maxSi
 TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
     const std::int32_t w = size.Width;
     const std::int32_t h = size.Height;
-    if (w < 1 || h < 1 || w > image.Width || h > image.Height) {
+    if (w < 1 || h < 1 || w > image.Width || h > image.Height || image.Width > kMaxSide ||
+        image.Height > kMaxSide) {
         throw std::invalid_argument("ScaleDown: the size must lie within the image's");
     }
-    const std::vector<TOverlap> across = Overlaps(image.Width, w);
+    const std::vector<TCover> across = Covers(image.Width, w);
     const std::vector<TOverlap> down = Overlaps(image.Height, h);
     const std::uint64_t area = std::uint64_t{static_cast<std::uint32_t>(image.Width)} *
                                static_cast<std::uint32_t>(image.Height);
@@ -105,7 +150,7 @@ TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
             std::fill(next.begin(), next.end(), 0u);
             line = first;
         }
-        SumAcross(image, y, w, across, sums);
+        SumAcross(image, y, across, sums);
         AddWeighted(sums, static_cast<std::uint32_t>(share), current);
         const auto rest = static_cast<std::uint32_t>(h - share);
         if (rest != 0) AddWeighted(sums, rest, next);

@@ -60,8 +60,8 @@ struct TImageSize {
 // to the nearest integer (a half up) and at least 1.
 TImageSize FitWithin(std::int32_t width, std::int32_t height, std::int32_t maxSize);
 
-// The area average of image at size (1 <= size.Width <= image.Width, likewise the height).
-// Raises std::invalid_argument for any other size.
+// The area average of image at size (1 <= size.Width <= image.Width, likewise the height; the
+// image's sides at most 2^24). Raises std::invalid_argument for any other size.
 TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size);
 
 }  // namespace korimo::exporter

@@ -1,6 +1,7 @@
 #include "export/png_file.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <exception>
@@ -74,6 +75,10 @@ bool WriteLayout(png_structp png, png_infop info, const TPngLayout& layout) {
         // Palette indices do not gain from the prediction filters.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
+    // Previews of exposures are noise over a smooth sky, where deflate's search for long matches
+    // finds little: run-length matching compresses them within a few per cent of the default
+    // and in a fraction of its time (a 2048 x 2048 preview: under half).
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (std::int32_t y = 0; y < layout.Height; ++y) {
         png_write_row(png, layout.Top + y * layout.Stride);
