@@ -1,0 +1,40 @@
+# The Debian package, made by `cpack -G DEB` in a build configured with the prefix /usr
+# (scripts/package). Its dependencies are found by dpkg-shlibdeps from the programs' libraries,
+# plus what they load at run time: Qt's platform plugins and the fonts the forms ask for. The file
+# type, the menu entry, the icons and the manual pages are taken up by the triggers of
+# shared-mime-info, desktop-file-utils, hicolor-icon-theme and man-db: no maintainer scripts.
+set(KORIMO_PACKAGE_MAINTAINER "Korimo developers <packages@korimo.de>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korimo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Korimo")
+set(CPACK_PACKAGE_CONTACT ${KORIMO_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for OES image files of astronomical CCD cameras")
+# Lines as they stand in the control file's description, under the summary.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Korimo shows OES image files, the format in which an astronomical CCD\n"
+    "camera system stored its exposures: a 512-byte header, then the pixels.\n"
+    "An OES file shows as a contrast-stretched grey preview with a short\n"
+    "summary, and a dialog decodes every header field. The user interface is\n"
+    "German.\n"
+    "\n"
+    "The package holds the viewer korimo, the command-line companion\n"
+    "korimo-cli, and korimo-thumbnailer, which gives file managers thumbnails\n"
+    "of OES files. It registers the file type image/x-oes, a menu entry and\n"
+    "icons.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KORIMO_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korimo.de/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
