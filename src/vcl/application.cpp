@@ -72,6 +72,9 @@ void TApplication::Initialize(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 
     QApplication::setQuitOnLastWindowClosed(false);
+    // The application id of the installed menu entry (de.korimo.Korimo.desktop): on Wayland the
+    // window's app id, by which the desktop finds the entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.korimo.Korimo"));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")); style != nullptr) {
         QApplication::setStyle(style);
     }
