@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 
 namespace korimo::bench {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "korimolib/oes_header.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"

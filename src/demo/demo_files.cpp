@@ -1,4 +1,4 @@
-#include "demo_files.h"
+#include "demo/demo_files.h"
 
 #include <algorithm>
 #include <cmath>
