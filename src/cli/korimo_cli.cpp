@@ -1,6 +1,5 @@
 // korimo-cli: the file view and its texts on the command line, for scripting and for checking
 // results without a screen.
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
+#include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 #include "view/header_texts.h"
@@ -60,23 +60,7 @@ std::string Printable(const std::string& cp1252) {
 
 // The message as the message box shows it: with a full stop.
 void ReportError(const std::exception_ptr& error) {
-    std::cerr << rtl::Cp1252ToUtf8(korimo::view::ErrorMessage(error)) << ".\n";
-}
-
-// The regional decimal separator from the C library's locale; "." when it gives no single byte.
-char RegionalDecimalSeparator() {
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string previous = saved ? saved : "C";
-    char separator = '.';
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        const char* point = std::localeconv()->decimal_point;
-        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
-            static_cast<unsigned char>(point[0]) < 0x80) {
-            separator = point[0];
-        }
-    }
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    return separator;
+    std::cerr << rtl::Cp1252ToUtf8(rtl::ErrorMessage(error)) << ".\n";
 }
 
 int Kind(const std::vector<std::string>& files) {
@@ -116,11 +100,11 @@ int NoPreview(const korimo::view::TFileViewResult& result) {
 int Header(const std::string& file) {
     const auto result = korimo::view::ViewFile(file);
     if (!result.PreviewShown) return NoPreview(result);
-    const char separator = RegionalDecimalSeparator();
+    const char separator = rtl::RegionalDecimalSeparator();
     try {
         korimo::view::FillHeaderTexts(
             korimo::Header, separator, [](std::size_t index, const std::string& text) {
-                std::cout << Printable(korimo::view::kHeaderLabels[index].Caption) << '\t'
+                std::cout << Printable(korimo::view::kHeaderFields[index].Caption) << '\t'
                           << Printable(text) << '\n';
             });
     } catch (const rtl::ERtlError&) {

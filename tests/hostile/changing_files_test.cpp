@@ -27,7 +27,7 @@ using korimo::TOESHeader;
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteOESFile;
-using korimo::view::ErrorMessage;
+using rtl::ErrorMessage;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
 namespace fs = std::filesystem;

@@ -22,7 +22,7 @@ using korimo::testing::MakeHeader;
 using korimo::testing::OESFileBytes;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
-using korimo::view::ErrorMessage;
+using rtl::ErrorMessage;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
 

@@ -11,6 +11,7 @@
 
 #include "korimolib/file_kind.h"
 #include "oes_fixture.h"
+#include "rtl/errors.h"
 #include "view/file_view.h"
 
 extern char** environ;
@@ -90,7 +91,7 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
                                                                korimo::testing::Bytes16(values));
 
         const auto view = korimo::view::ViewFile(path);
-        ASSERT_EQ(view.MemoLines.size(), 5u) << korimo::view::ErrorMessage(view.Error);
+        ASSERT_EQ(view.MemoLines.size(), 5u) << rtl::ErrorMessage(view.Error);
         EXPECT_EQ(view.MemoLines[0], c.memo);
 
         const TRun run = RunCli(dir, {"summary", path});

@@ -19,7 +19,7 @@ namespace {
 
 using korimo::TOESHeader;
 using korimo::testing::TTempDir;
-using korimo::view::ErrorMessage;
+using rtl::ErrorMessage;
 
 // What a field is used for, which decides where a value that is no finite number stops.
 enum class TRole {
@@ -195,7 +195,7 @@ TEST(FloatFields, EveryFieldWithEverySpecialValue) {
                 EXPECT_EQ(texts.size(), field.label);
             } else {
                 EXPECT_FALSE(failed);
-                ASSERT_EQ(texts.size(), korimo::view::kHeaderLabelCount);
+                ASSERT_EQ(texts.size(), korimo::view::kHeaderFieldCount);
             }
         }
     }
@@ -226,7 +226,7 @@ TEST(FloatFields, TextsOfSpecialValuesInTheDialog) {
         std::vector<std::string> texts;
         korimo::view::FillHeaderTexts(
             header, '.', [&](std::size_t, const std::string& t) { texts.push_back(t); });
-        ASSERT_EQ(texts.size(), korimo::view::kHeaderLabelCount) << c.name;
+        ASSERT_EQ(texts.size(), korimo::view::kHeaderFieldCount) << c.name;
         EXPECT_EQ(texts[c.label], c.text) << c.name;
     }
 }

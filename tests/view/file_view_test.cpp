@@ -48,7 +48,7 @@ TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
     const std::string path =
         WriteOESFile(dir, "m42.oes", ExampleHeader(384, 256), Ramp16(384 * 256));
     const TFileViewResult result = ViewFile(path);
-    ASSERT_FALSE(result.Error) << korimo::view::ErrorMessage(result.Error);
+    ASSERT_FALSE(result.Error) << rtl::ErrorMessage(result.Error);
     EXPECT_TRUE(result.PreviewShown);
     EXPECT_TRUE(result.HeaderButtonEnabled);
     EXPECT_TRUE(result.MemoCleared);
@@ -78,7 +78,7 @@ TEST(FileView, AViewWithItsOwnHeaderAndTableLeavesTheGlobalsAlone) {
     TOESHeader header{};
     korimo::TGreyTable table{};
     const TFileViewResult local = ViewFile(path, header, table);
-    ASSERT_FALSE(local.Error) << korimo::view::ErrorMessage(local.Error);
+    ASSERT_FALSE(local.Error) << rtl::ErrorMessage(local.Error);
     EXPECT_EQ(header.dx, 384);
     EXPECT_EQ(korimo::Header.dx, 0);
     EXPECT_EQ(korimo::GreyTable[0], 7);
@@ -125,7 +125,7 @@ TEST(FileView, SummaryLineForms) {
         TOESHeader header = ExampleHeader(4, 3);
         c.set(header);
         const TFileViewResult result = ViewFile(WriteOESFile(dir, "f.oes", header, Ramp16(12)));
-        ASSERT_FALSE(result.Error) << c.name << ": " << korimo::view::ErrorMessage(result.Error);
+        ASSERT_FALSE(result.Error) << c.name << ": " << rtl::ErrorMessage(result.Error);
         ASSERT_EQ(result.MemoLines.size(), 5u) << c.name;
         EXPECT_EQ(result.MemoLines[c.line], c.expected) << c.name;
     }
@@ -178,7 +178,7 @@ TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
     const std::string path = WriteOESFile(dir, "short.oes", ExampleHeader(10, 10), Ramp16(55));
     const TFileViewResult result = ViewFile(path);
     ASSERT_TRUE(result.Error);
-    EXPECT_EQ(korimo::view::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
+    EXPECT_EQ(rtl::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
     EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInOutError);
     EXPECT_FALSE(result.PreviewShown);
     EXPECT_FALSE(result.HeaderButtonEnabled);
@@ -193,7 +193,7 @@ TEST(FileView, AnErrorWhileWritingTheSummaryKeepsThePreviewAndTheLinesSoFar) {
     const TFileViewResult result = ViewFile(WriteOESFile(dir, "inf.oes", header, Ramp16(12)));
     ASSERT_TRUE(result.Error);
     EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInvalidOp);
-    EXPECT_EQ(korimo::view::ErrorMessage(result.Error),
+    EXPECT_EQ(rtl::ErrorMessage(result.Error),
               "Fehler bei Flie\xDF"
               "kommaoperation");
     EXPECT_TRUE(result.PreviewShown);
