@@ -1,56 +1,24 @@
 // File names with blanks, bytes that are no UTF-8, a leading "~" and control characters: the memo
 // takes them as Windows-1252 text, and korimo-cli prints them as UTF-8 with the control
 // characters escaped, one line for each.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
 #include "korimolib/file_kind.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
-
-extern char** environ;
 
 namespace {
 
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 
-struct TRun {
-    int status = -1;
-    std::string out;
-};
-
-TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {KORIMO_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::string locale = "LC_ALL=C";
-    char* env[] = {locale.data(), nullptr};
-    const std::string outPath = dir.File(".stdout");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), env) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const auto out = korimo::testing::ReadFile(outPath);
-    run.out.assign(out.begin(), out.end());
-    return run;
+korimo::testing::TProgramRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
+    return korimo::testing::RunProgram(KORIMO_CLI, args, dir);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -94,7 +62,7 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
         ASSERT_EQ(view.MemoLines.size(), 5u) << rtl::ErrorMessage(view.Error);
         EXPECT_EQ(view.MemoLines[0], c.memo);
 
-        const TRun run = RunCli(dir, {"summary", path});
+        const auto run = RunCli(dir, {"summary", path});
         EXPECT_EQ(run.status, 0);
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_EQ(lines.size(), 5u) << run.out;

@@ -82,18 +82,14 @@ const TValue kValues[] = {
 
 // A Typ 32 image with an ordinary header: 4 x 3 values in the range -100 .. 100.
 TOESHeader BaseHeader() {
-    TOESHeader h = korimo::testing::MakeHeader(4, 3, 32);
-    h.YeMoDa = 1024073.0f;
-    h.HoMiSe = 75907.0f;
+    TOESHeader h = korimo::testing::MakeExampleHeader(4, 3, 32);
     h.StarTime = 20072.0f;
     h.JulDat = 2451545.5f;
     h.Rektas = 20072.0f;
     h.Deklin = -174615.0f;
     h.Maximum = 100.0f;
     h.Minimum = -100.0f;
-    h.Integration = 90.5f;
     h.Transfer = 12.0f;
-    h.Temperature = -25.3f;
     return h;
 }
 

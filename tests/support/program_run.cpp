@@ -1,0 +1,42 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace korimo::testing {
+
+TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const TTempDir& dir, const std::string& locale) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::string environment = "LC_ALL=" + locale;
+    char* cenv[] = {environment.data(), nullptr};
+
+    const std::string outPath = dir.File(".stdout");
+    const std::string errPath = dir.File(".stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    TProgramRun run;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const auto out = ReadFile(outPath);
+    const auto err = ReadFile(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+}  // namespace korimo::testing
