@@ -157,7 +157,8 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
     const std::int64_t needed = rowBytes * Rows;
     if (Samples.Size() < needed) {
         // The last row, painted first, is incomplete: paint the samples it has cell by cell,
-        // then fail with the stream's read error as the plain procedure would.
+        // then fail with the stream's read error at the first missing sample, so that the
+        // bitmap holds exactly what a sample-by-sample painting holds when its read fails.
         Samples.SetPosition(rowBytes * (Rows - 1));
         const TSpan y = SpanOf(Rows, Zoom, aspect.FY);
         for (int c = 1; c <= Columns; ++c) {

@@ -47,7 +47,7 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
         {"line feed", "zeile\numbruch.oes", "zeile\numbruch.oes", "zeile\\x0Aumbruch.oes"},
         {"tab and carriage return", "tab\tund\rwagen.oes", "tab\tund\rwagen.oes",
          "tab\\x09und\\x0Dwagen.oes"},
-        {"backslash, a path delimiter as on the original system", "back\\slash.oes", "slash.oes",
+        {"backslash, a path delimiter of DOS-style paths", "back\\slash.oes", "slash.oes",
          "slash.oes"},
     };
     std::vector<int> values;
