@@ -36,31 +36,15 @@ int Usage() {
     return 2;
 }
 
-// A Windows-1252 text as UTF-8 with control characters shown as \xNN and "\" as "\\", so that no
-// file name or remark can send control sequences to the terminal.
+// Everything printed goes through rtl::TerminalText: paths (bytes as the file system names them)
+// as they are, the program's texts (Windows-1252) as UTF-8 first.
 std::string Printable(const std::string& cp1252) {
-    const std::string utf8 = rtl::Cp1252ToUtf8(cp1252);
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            constexpr const char* kHex = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return rtl::TerminalText(rtl::Cp1252ToUtf8(cp1252));
 }
 
 // The message as the message box shows it: with a full stop.
 void ReportError(const std::exception_ptr& error) {
-    std::cerr << rtl::Cp1252ToUtf8(rtl::ErrorMessage(error)) << ".\n";
+    std::cerr << Printable(rtl::ErrorMessage(error)) << ".\n";
 }
 
 int Kind(const std::vector<std::string>& files) {
@@ -68,8 +52,9 @@ int Kind(const std::vector<std::string>& files) {
         std::string kind;
         bool notRecognised = true;
         korimo::DetectFileKind(file, kind, notRecognised);
-        std::cout << kind << '\t' << (notRecognised ? "not recognised" : "recognised") << '\t'
-                  << file << '\n';
+        std::cout << rtl::TerminalText(kind) << '\t'
+                  << (notRecognised ? "not recognised" : "recognised") << '\t'
+                  << rtl::TerminalText(file) << '\n';
     }
     return 0;
 }
@@ -92,7 +77,7 @@ int NoPreview(const korimo::view::TFileViewResult& result) {
     if (result.Error) {
         ReportError(result.Error);
     } else {
-        for (const auto& line : result.MemoLines) std::cerr << rtl::Cp1252ToUtf8(line) << '\n';
+        for (const auto& line : result.MemoLines) std::cerr << Printable(line) << '\n';
     }
     return 1;
 }
@@ -123,7 +108,7 @@ int Preview(const std::string& file, const std::string& out) {
                  static_cast<std::streamsize>(result.Bitmap.Size()));
     stream.close();
     if (!stream) {
-        std::cerr << "korimo-cli: cannot write " << out << '\n';
+        std::cerr << "korimo-cli: cannot write " << rtl::TerminalText(out) << '\n';
         return 1;
     }
     return 0;
@@ -131,9 +116,11 @@ int Preview(const std::string& file, const std::string& out) {
 
 int Sample(const std::string& dir) {
     try {
-        for (const auto& name : korimo::demo::WriteDemoSet(dir)) std::cout << name << '\n';
+        for (const auto& name : korimo::demo::WriteDemoSet(dir)) {
+            std::cout << rtl::TerminalText(name) << '\n';
+        }
     } catch (const std::exception& e) {
-        std::cerr << "korimo-cli: " << e.what() << '\n';
+        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << '\n';
         return 1;
     }
     return 0;

@@ -82,6 +82,14 @@ std::optional<TDecoded> DecodeUtf8(std::string_view text) {
     return TDecoded{c, length};
 }
 
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -104,6 +112,34 @@ std::string FileNameToCp1252(std::string_view name) {
         }
         const auto byte = ByteOf(decoded->character);
         out += byte ? static_cast<char>(*byte) : '?';
+        i += decoded->length;
+    }
+    return out;
+}
+
+std::string TerminalText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto decoded = DecodeUtf8(bytes.substr(i));
+        if (!decoded) {
+            AppendHexByte(out, static_cast<unsigned char>(bytes[i]));
+            ++i;
+            continue;
+        }
+        const char32_t c = decoded->character;
+        if (c < 0x20 || c == 0x7F) {
+            AppendHexByte(out, static_cast<unsigned char>(c));
+        } else if (c >= 0x80 && c <= 0x9F) {
+            out += "\\u00";
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 0xF];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out.append(bytes.substr(i, decoded->length));
+        }
         i += decoded->length;
     }
     return out;

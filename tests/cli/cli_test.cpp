@@ -104,6 +104,67 @@ TEST(Cli, ControlCharactersInFileNamesAreShownEscaped) {
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "a\\x1B[2Jb\\x7F.oes");
 }
 
+// True when text holds a C0 control (but the tab and the line feed that separate the fields and
+// lines), DEL or a C1 control in UTF-8.
+bool HoldsControlCharacters(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F) return true;
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+TEST(Cli, KindPrintsPathsAndLabelsEscaped) {
+    TTempDir dir;
+    const std::string escape = dir.File("esc\x1B[31m.txt");
+    korimo::testing::WriteFile(escape, std::string("Notiz"));
+    const std::string latin1 = WriteRampImage(dir, "M\xE4rz.oes");
+    const std::string latin1Extension = dir.File("bild.\xE4x");
+    korimo::testing::WriteFile(latin1Extension, std::string("Notiz"));
+    const std::string osc = dir.File(
+        "osc\xC2\x9D"
+        "0;t\x07.txt");
+    korimo::testing::WriteFile(osc, std::string("Notiz"));
+
+    const TRun run = RunCli(dir, {"kind", escape, latin1, latin1Extension, osc});
+    EXPECT_EQ(run.status, 0);
+    const std::string folder = dir.Path().string() + "/";
+    EXPECT_EQ(run.out, ".TXT\tnot recognised\t" + folder + "esc\\x1B[31m.txt\n" +
+                           ".KRM\trecognised\t" + folder + "M\\xE4rz.oes\n" +
+                           ".\\xE4X\tnot recognised\t" + folder + "bild.\\xE4x\n" +
+                           ".TXT\tnot recognised\t" + folder + "osc\\u009D0;t\\x07.txt\n");
+    EXPECT_FALSE(HoldsControlCharacters(run.out));
+}
+
+// Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D of a remark or a name are C1 control characters.
+TEST(Cli, C1ControlsInRemarksAndNamesAreShownEscaped) {
+    TTempDir dir;
+    TOESHeader header = korimo::testing::MakeExampleHeader(4, 4);
+    korimo::testing::SetRemark(header, 0,
+                               "a\x81"
+                               "b\x9D"
+                               "c");
+    korimo::testing::SetRemark(header, 3, "\x90P\x8D\x8F");
+    std::vector<int> values(16, 100);
+    const std::string path = WriteOESFile(dir,
+                                          "dcs\xC2\x90"
+                                          "q.oes",
+                                          header, Values16(values));
+
+    const TRun summary = RunCli(dir, {"summary", path});
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_EQ(summary.out.substr(0, summary.out.find('\n')), "dcs\\u0090q.oes");
+    EXPECT_FALSE(HoldsControlCharacters(summary.out));
+
+    const TRun texts = RunCli(dir, {"header", path});
+    EXPECT_EQ(texts.status, 0);
+    EXPECT_NE(texts.out.find("\nBem(1)\ta\\u0081b\\u009Dc\n"), std::string::npos) << texts.out;
+    EXPECT_NE(texts.out.find("\nBem(4)\t\\u0090P\\u008D\\u008F\n"), std::string::npos) << texts.out;
+    EXPECT_FALSE(HoldsControlCharacters(texts.out));
+}
+
 struct TFailureCase {
     const char* name;
     std::vector<std::string> args;  // "%" stands for the file

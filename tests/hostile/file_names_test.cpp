@@ -47,6 +47,12 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
         {"line feed", "zeile\numbruch.oes", "zeile\numbruch.oes", "zeile\\x0Aumbruch.oes"},
         {"tab and carriage return", "tab\tund\rwagen.oes", "tab\tund\rwagen.oes",
          "tab\\x09und\\x0Dwagen.oes"},
+        {"a C1 control character, U+009D in UTF-8",
+         "osc\xC2\x9D"
+         "0;t.oes",
+         "osc\x9D"
+         "0;t.oes",
+         "osc\\u009D0;t.oes"},
         {"backslash, a path delimiter of DOS-style paths", "back\\slash.oes", "slash.oes",
          "slash.oes"},
     };
