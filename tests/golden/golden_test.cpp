@@ -40,11 +40,11 @@ fs::path Beside(const fs::path& oes, const std::string& suffix) {
 // it stands, nothing and 0 otherwise.
 void ExpectEnding(const korimo::testing::TProgramRun& run, const fs::path& errFile) {
     if (fs::exists(errFile)) {
-        EXPECT_EQ(run.err, Contents(errFile));
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.Err, Contents(errFile));
+        EXPECT_EQ(run.Status, 1);
     } else {
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Status, 0);
     }
 }
 
@@ -57,8 +57,9 @@ TEST(GoldenCorpus, KorimoCliPrintsAndWritesWhatEachCaseExpects) {
             SCOPED_TRACE(oes.filename().string() + ": " + command);
             const fs::path expected = Beside(oes, "." + command);
             ASSERT_TRUE(fs::exists(expected)) << "missing " << expected;
-            const auto run = korimo::testing::RunProgram(KORIMO_CLI, {command, oes.string()}, dir);
-            EXPECT_EQ(run.out, Contents(expected));
+            const auto run = korimo::testing::RunInLocale(KORIMO_CLI, {command, oes.string()},
+                                                          dir.Path().string());
+            EXPECT_EQ(run.Out, Contents(expected));
             ExpectEnding(run, Beside(oes, "." + command + ".err"));
         }
 
@@ -66,9 +67,9 @@ TEST(GoldenCorpus, KorimoCliPrintsAndWritesWhatEachCaseExpects) {
         const fs::path bitmap = Beside(oes, ".bmp");
         const fs::path written = dir.Path() / "preview.bmp";
         fs::remove(written);
-        const auto run =
-            korimo::testing::RunProgram(KORIMO_CLI, {"preview", oes.string(), written}, dir);
-        EXPECT_EQ(run.out, "");
+        const auto run = korimo::testing::RunInLocale(
+            KORIMO_CLI, {"preview", oes.string(), written}, dir.Path().string());
+        EXPECT_EQ(run.Out, "");
         ExpectEnding(run, Beside(oes, ".preview.err"));
         if (fs::exists(bitmap)) {
             ASSERT_TRUE(fs::exists(written));

@@ -18,7 +18,7 @@ using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 
 korimo::testing::TProgramRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
-    return korimo::testing::RunProgram(KORIMO_CLI, args, dir);
+    return korimo::testing::RunInLocale(KORIMO_CLI, args, dir.Path().string());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -69,9 +69,9 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
         EXPECT_EQ(view.MemoLines[0], c.memo);
 
         const auto run = RunCli(dir, {"summary", path});
-        EXPECT_EQ(run.status, 0);
-        const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), 5u) << run.out;
+        EXPECT_EQ(run.Status, 0);
+        const std::vector<std::string> lines = Lines(run.Out);
+        ASSERT_EQ(lines.size(), 5u) << run.Out;
         EXPECT_EQ(lines[0], c.printed);
     }
 }
@@ -87,7 +87,7 @@ TEST(FileNames, ALeadingTildeMakesAnyOtherFileAnSlxFile) {
     EXPECT_EQ(kind, ".SLX");
     EXPECT_EQ(korimo::view::ViewFile(path).MemoLines,
               std::vector<std::string>{korimo::view::kNotOESLine});
-    EXPECT_EQ(RunCli(dir, {"summary", path}).out, "Dies ist keine OES-Datei\n");
+    EXPECT_EQ(RunCli(dir, {"summary", path}).Out, "Dies ist keine OES-Datei\n");
 }
 
 }  // namespace
