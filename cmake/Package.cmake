@@ -1,6 +1,7 @@
 # The Debian package, made by `cpack -G DEB` in a build configured with the prefix /usr
 # (scripts/package). Its dependencies are found by dpkg-shlibdeps from the programs' libraries,
-# plus what they load at run time: Qt's platform plugins and the fonts the forms ask for. The file
+# plus what they load at run time: Qt's platform plugins, Qt's German texts and the fonts the forms
+# ask for. The file
 # type, the menu entry, the icons and the manual pages are taken up by the triggers of
 # shared-mime-info, desktop-file-utils, hicolor-icon-theme and man-db: no maintainer scripts.
 set(KORIMO_PACKAGE_MAINTAINER "Korimo developers <packages@korimo.de>"
@@ -33,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korimo.de/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
