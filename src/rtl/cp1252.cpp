@@ -82,6 +82,23 @@ std::optional<TDecoded> DecodeUtf8(std::string_view text) {
     return TDecoded{c, length};
 }
 
+// Calls onSequence with each well-formed UTF-8 sequence of name (its character and its bytes) and
+// onStray with each byte that belongs to none, in the order of the name.
+template <typename OnSequence, typename OnStray>
+void WalkFileName(std::string_view name, OnSequence onSequence, OnStray onStray) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto decoded = DecodeUtf8(name.substr(i));
+        if (!decoded) {
+            onStray(name[i]);
+            ++i;
+            continue;
+        }
+        onSequence(*decoded, name.substr(i, decoded->length));
+        i += decoded->length;
+    }
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -94,18 +111,22 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string FileNameToCp1252(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto decoded = DecodeUtf8(name.substr(i));
-        if (!decoded) {
-            out += name[i];  // not UTF-8: the byte is a Windows-1252 character itself
-            ++i;
-            continue;
-        }
-        const auto byte = ByteOf(decoded->character);
-        out += byte ? static_cast<char>(*byte) : '?';
-        i += decoded->length;
-    }
+    WalkFileName(
+        name,
+        [&out](const TDecoded& decoded, std::string_view) {
+            const auto byte = ByteOf(decoded.character);
+            out += byte ? static_cast<char>(*byte) : '?';
+        },
+        [&out](char stray) { out += stray; });  // the byte is a Windows-1252 character itself
+    return out;
+}
+
+std::string FileNameToUtf8(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    WalkFileName(
+        name, [&out](const TDecoded&, std::string_view sequence) { out.append(sequence); },
+        [&out](char stray) { AppendUtf8(out, CharacterOf(static_cast<unsigned char>(stray))); });
     return out;
 }
 
