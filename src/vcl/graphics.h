@@ -62,7 +62,9 @@ class TBitmap {
 public:
     // Reads the BMP file image that starts at the stream's position and moves the position to
     // the stream's end. A bitmap of width or height 0 is the empty picture. Raises
-    // EInvalidGraphic when the bytes are no readable BMP file image.
+    // EInvalidGraphic when the bytes are no uncompressed 8-bit palette BMP file image with its
+    // palette and lines inside the stream, and std::bad_alloc when there is no memory for the
+    // picture. The picture is an 8-bit indexed image with the palette as its colour table.
     void LoadFromStream(rtl::TMemoryStream& stream);
 
     int Width() const { return image_.width(); }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -43,8 +42,8 @@ QImage DecodePaletteBmp(const rtl::TMemoryStream& stream) {
 }
 
 // What the file view makes of the file: the bitmap of its preview.
-QImage ExpectedPreview(const QString& path) {
-    const view::TFileViewResult result = view::ViewFile(QFile::encodeName(path).toStdString());
+QImage ExpectedPreview(const std::string& path) {
+    const view::TFileViewResult result = view::ViewFile(path);
     EXPECT_TRUE(result.PreviewShown);
     return DecodePaletteBmp(result.Bitmap);
 }

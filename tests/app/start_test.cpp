@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "IntroUnit.h"
@@ -28,7 +29,7 @@ QPoint Centred(const QWidget& window) {
 }
 
 // Checks the windows as the start leaves them, while the event loop runs.
-void ExpectStartState(const QString& workingDirectory) {
+void ExpectStartState(const std::string& workingDirectory) {
     ASSERT_NE(HauptForm, nullptr);
     ASSERT_NE(OESForm, nullptr);
     ASSERT_NE(Intro, nullptr);
@@ -47,7 +48,7 @@ void ExpectStartState(const QString& workingDirectory) {
     EXPECT_EQ(HauptForm->DirectoryListBox->Directory(), workingDirectory);
     EXPECT_EQ(HauptForm->FileListBox->Directory(), workingDirectory);
     EXPECT_EQ(HauptForm->FileListBox->count(), 1);
-    EXPECT_TRUE(HauptForm->FileListBox->FileName().isEmpty());
+    EXPECT_TRUE(HauptForm->FileListBox->FileName().empty());
 }
 
 TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
@@ -68,7 +69,7 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
     testing::WriteFile(dir.File("notiz.txt"), std::string("x"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir.Path().string()));
-    const QString working = QFileInfo(QDir::currentPath()).canonicalFilePath();
+    const std::string working = std::filesystem::canonical(dir.Path()).native();
 
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.Name);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <cstring>
+#include <filesystem>
 
 #include "IntroUnit.h"
 #include "MainUnit.h"
@@ -70,9 +71,8 @@ void WindowsTest::ClickFile(const char* name) {
                       files.visualItemRect(found.front()).center());
 }
 
-QString WindowsTest::PathOf(const char* name) const {
-    return QFileInfo(QString::fromStdString(dir_.Path().string())).canonicalFilePath() + "/" +
-           QString::fromUtf8(name);
+std::string WindowsTest::PathOf(const char* name) const {
+    return std::filesystem::canonical(dir_.Path()).native() + "/" + name;
 }
 
 QStringList WindowsTest::MemoLines() {

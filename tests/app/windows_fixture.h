@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "oes_fixture.h"
@@ -37,7 +38,7 @@ protected:
     // Clicks the file list's entry name with the mouse.
     static void ClickFile(const char* name);
     // The path the file list gives for name.
-    QString PathOf(const char* name) const;
+    std::string PathOf(const char* name) const;
     static QStringList MemoLines();
 
     TTempDir dir_;
