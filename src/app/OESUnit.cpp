@@ -72,6 +72,7 @@ constexpr std::array<TFieldPlace, view::kHeaderLabelCount> kPlaces{{
 }};
 
 constexpr int kLabelHeight = 13;
+constexpr int kDialogFontWidth = 90;
 
 }  // namespace
 
@@ -80,10 +81,12 @@ TOESForm::TOESForm() {
     SetStayOnTop();
     SetScreenCenter(true);
     SetClientSize(520, 343);
-    SetFont({"MS Sans Serif", 11, false, vcl::clWindowText});
+    // The face that stands in for "MS Sans Serif" is wider than it: at 90 per cent of its width
+    // every caption ends at least 4 pixels before its value ("FixDynamic" is the tightest).
+    SetFont({"MS Sans Serif", 11, false, vcl::clWindowText, kDialogFontWidth});
     SetHelpContext(1047);
 
-    const vcl::TFont valueFont{"MS Sans Serif", 11, false, vcl::clBlue};
+    const vcl::TFont valueFont{"MS Sans Serif", 11, false, vcl::clBlue, kDialogFontWidth};
     for (std::size_t index = 0; index < kPlaces.size(); ++index) {
         const TFieldPlace& place = kPlaces[index];
         const view::THeaderLabel& texts = view::kHeaderLabels[index];

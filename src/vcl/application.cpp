@@ -4,15 +4,17 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStyleFactory>
+#include <QTranslator>
 #include <clocale>
 #include <new>
 
 #include "rtl/errors.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/style.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -52,6 +54,10 @@ TApplication::~TApplication() {
 void TApplication::Shutdown() {
     DestroyForms();
     settingsWatcher_.reset();
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
     qtApplication_.reset();
 }
 
@@ -72,12 +78,20 @@ void TApplication::Initialize(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 
     QApplication::setQuitOnLastWindowClosed(false);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")); style != nullptr) {
-        QApplication::setStyle(style);
-    }
+    QApplication::setStyle(new TPlainStyle());
     // The faces the forms ask for, or faces of the same metrics.
     QFont::insertSubstitution(ToQString("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(ToQString("Times New Roman"), QStringLiteral("Liberation Serif"));
+
+    // Qt's own texts (the memo's context menu, the buttons of message boxes) in German, as the
+    // program's are, whatever the language of the desktop.
+    if (!qtTranslator_) {
+        qtTranslator_ = std::make_unique<QTranslator>();
+        if (qtTranslator_->load(QStringLiteral("qtbase_de"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qtTranslator_.get());
+        }
+    }
 
     ReadRegionalSettings();
     if (!settingsWatcher_) {

@@ -12,6 +12,7 @@
 
 class QApplication;
 class QObject;
+class QTranslator;
 class QWidget;
 
 namespace vcl {
@@ -42,8 +43,9 @@ public:
     // own QApplication calls it first.
     static void PrepareEnvironment();
 
-    // Sets up Qt (a QApplication that already exists is used as it is), the font faces, the
-    // regional settings and the title, which is the program file's name without its directory.
+    // Sets up Qt (a QApplication that already exists is used as it is), Qt's German texts, the
+    // style, the font faces, the regional settings and the title, which is the program file's
+    // name without its directory.
     void Initialize(int& argc, char** argv);
 
     // Creates a form of class T and stores it in reference. The first form created is the main
@@ -88,6 +90,7 @@ private:
 
     std::unique_ptr<QApplication> qtApplication_;
     std::unique_ptr<QObject> settingsWatcher_;
+    std::unique_ptr<QTranslator> qtTranslator_;
     std::vector<TOwnedForm> forms_;
     TForm* mainForm_ = nullptr;
     QString title_;

@@ -14,6 +14,9 @@ void ApplyFont(QWidget& widget, const TFont& font) {
     QFont qfont(ToQString(font.Name));
     qfont.setPixelSize(font.Height);
     qfont.setBold(font.Bold);
+    if (font.Width != 100) {
+        qfont.setStretch(font.Width);
+    }
     widget.setFont(qfont);
 
     QPalette palette = widget.palette();

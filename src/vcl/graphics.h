@@ -33,12 +33,14 @@ inline constexpr TColor clBlue{0x00, 0x00, 0xFF};
 // The window text colour of the desktop the program was designed for.
 inline constexpr TColor clWindowText = clBlack;
 
-// A font: face name (Windows-1252), character height in pixels, weight and colour.
+// A font: face name (Windows-1252), character height in pixels, weight, colour, and the width of
+// its characters in per cent of the face's own (the face is condensed below 100).
 struct TFont {
     std::string Name = "MS Sans Serif";
     int Height = 13;
     bool Bold = false;
     TColor Color = clWindowText;
+    int Width = 100;
 };
 
 // Gives widget the face, pixel size and weight of font, and its colour as the colour of text

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -81,6 +86,23 @@ TEST(RegionalSettingsTest, SeparatorIsReadAtStartAndAgainWhenTheDesktopReportsAC
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
+}
+
+TEST(QtTextsTest, TheTextsThatQtItselfShowsAreGerman) {
+    vcl::TMemo memo(nullptr);
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text();
+    }
+    EXPECT_EQ(entries, QStringList({"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y",
+                                    "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
+                                    "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}));
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(box.button(QMessageBox::Close)->text(), QStringLiteral("Schließen"));
 }
 
 // The test program asks Qt for a screen scale of 2 (see environment.cpp).
