@@ -61,16 +61,8 @@ void TApplication::Shutdown() {
     qtApplication_.reset();
 }
 
-void TApplication::PrepareEnvironment() {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_USE_PHYSICAL_DPI");
-}
-
 void TApplication::Initialize(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
-        PrepareEnvironment();
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     }
     // Qt sets the C library's locale from the environment; the program's number texts do their

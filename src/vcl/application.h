@@ -38,14 +38,10 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Fixes what Qt takes from the environment before it starts: sizes are screen pixels,
-    // never scaled to the screen's resolution. Initialize calls it; a program that makes its
-    // own QApplication calls it first.
-    static void PrepareEnvironment();
-
     // Sets up Qt (a QApplication that already exists is used as it is), Qt's German texts, the
     // style, the font faces, the regional settings and the title, which is the program file's
-    // name without its directory.
+    // name without its directory. Sizes are logical pixels: on a screen that the desktop (or
+    // QT_SCALE_FACTOR) scales by 2, every pixel of a form is 2 x 2 pixels of the screen.
     void Initialize(int& argc, char** argv);
 
     // Creates a form of class T and stores it in reference. The first form created is the main

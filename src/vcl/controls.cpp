@@ -185,6 +185,8 @@ void TImage::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    // On a scaled screen each picture pixel is a block of screen pixels, never smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPoint(0, 0), picture_);
 }
 

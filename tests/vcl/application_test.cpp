@@ -1,4 +1,4 @@
-// The default error handler, the regional settings and the unscaled screen.
+// The default error handler, the regional settings and Qt's own texts.
 #include "vcl/application.h"
 
 #include <gtest/gtest.h>
@@ -103,15 +103,6 @@ TEST(QtTextsTest, TheTextsThatQtItselfShowsAreGerman) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(box.button(QMessageBox::Close)->text(), QStringLiteral("Schließen"));
-}
-
-// The test program asks Qt for a screen scale of 2 (see environment.cpp).
-TEST(ScreenScaleTest, FormsKeepTheirPixelSizes) {
-    EXPECT_EQ(qApp->devicePixelRatio(), 1.0);
-    vcl::TForm form;
-    form.SetClientSize(120, 80);
-    form.show();
-    EXPECT_EQ(form.grab().size(), QSize(120, 80));
 }
 
 }  // namespace
