@@ -70,6 +70,8 @@ public:
     // The default error handler: shows the error's message with a full stop added in a message
     // box with an error icon and the title as caption.
     void HandleException(std::exception_ptr error) noexcept;
+    // Shows text in the same message box.
+    void ShowError(const QString& text) { ShowErrorBox(title_, text); }
 
     // Replaces the message box, for instance to record what it would show.
     using TErrorBox = std::function<void(const QString& caption, const QString& text)>;
