@@ -37,13 +37,13 @@ constexpr std::array<TLineLabel, 5> kLineLabels = {{{"ST-", ".STX"},
                                                      ".MPS"}}};
 
 // Tests 2 and 3: the exact size, then the OES header. The file is closed on return.
-bool RecogniseByContent(const std::string& fileName, std::string& kind, bool& opened) {
+bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Opened) {
     rtl::TByteFile file;
-    opened = file.Open(fileName);
-    if (!opened) return false;
+    Opened = file.Open(FileName);
+    if (!Opened) return false;
     for (const auto& [size, label] : kSizeLabels) {
         if (file.Size() == size) {
-            kind = label;
+            Kind = label;
             return true;
         }
     }
@@ -51,7 +51,7 @@ bool RecogniseByContent(const std::string& fileName, std::string& kind, bool& op
         std::array<std::uint8_t, kOESHeaderSize> header{};
         if (file.ReadSome(header.data(), header.size()) == header.size() &&
             IsOESHeader(header.data())) {
-            kind = kOESKind;
+            Kind = kOESKind;
             return true;
         }
     }

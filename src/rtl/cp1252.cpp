@@ -82,21 +82,29 @@ std::optional<TDecoded> DecodeUtf8(std::string_view text) {
     return TDecoded{c, length};
 }
 
-// Calls onSequence with each well-formed UTF-8 sequence of name (its character and its bytes) and
-// onStray with each byte that belongs to none, in the order of the name.
-template <typename OnSequence, typename OnStray>
-void WalkFileName(std::string_view name, OnSequence onSequence, OnStray onStray) {
+// Walks text in order: character(c, sequence) for each well-formed UTF-8 sequence, stray(byte)
+// for each byte that belongs to none.
+template <typename TOnCharacter, typename TOnStray>
+void WalkUtf8(std::string_view text, TOnCharacter character, TOnStray stray) {
     std::size_t i = 0;
-    while (i < name.size()) {
-        const auto decoded = DecodeUtf8(name.substr(i));
+    while (i < text.size()) {
+        const auto decoded = DecodeUtf8(text.substr(i));
         if (!decoded) {
-            onStray(name[i]);
+            stray(static_cast<unsigned char>(text[i]));
             ++i;
             continue;
         }
-        onSequence(*decoded, name.substr(i, decoded->length));
+        character(decoded->character, text.substr(i, decoded->length));
         i += decoded->length;
     }
+}
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
 }
 
 }  // namespace
@@ -111,22 +119,45 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string FileNameToCp1252(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    WalkFileName(
+    WalkUtf8(
         name,
-        [&out](const TDecoded& decoded, std::string_view) {
-            const auto byte = ByteOf(decoded.character);
+        [&out](char32_t c, std::string_view) {
+            const auto byte = ByteOf(c);
             out += byte ? static_cast<char>(*byte) : '?';
         },
-        [&out](char stray) { out += stray; });  // the byte is a Windows-1252 character itself
+        // Not UTF-8: the byte is a Windows-1252 character itself.
+        [&out](unsigned char byte) { out += static_cast<char>(byte); });
     return out;
 }
 
 std::string FileNameToUtf8(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    WalkFileName(
-        name, [&out](const TDecoded&, std::string_view sequence) { out.append(sequence); },
-        [&out](char stray) { AppendUtf8(out, CharacterOf(static_cast<unsigned char>(stray))); });
+    WalkUtf8(
+        name, [&out](char32_t, std::string_view sequence) { out += sequence; },
+        [&out](unsigned char byte) { AppendUtf8(out, CharacterOf(byte)); });
+    return out;
+}
+
+std::string TerminalText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    WalkUtf8(
+        bytes,
+        [&out](char32_t c, std::string_view sequence) {
+            if (c < 0x20 || c == 0x7F) {
+                AppendHexByte(out, static_cast<unsigned char>(c));
+            } else if (c >= 0x80 && c <= 0x9F) {
+                out += "\\u00";
+                out += kHexDigits[c >> 4];
+                out += kHexDigits[c & 0xF];
+            } else if (c == '\\') {
+                out += "\\\\";
+            } else {
+                out += sequence;
+            }
+        },
+        [&out](unsigned char byte) { AppendHexByte(out, byte); });
     return out;
 }
 

@@ -37,6 +37,7 @@ void ExpectStartState(const std::string& workingDirectory) {
     ASSERT_NE(OESForm, nullptr);
     ASSERT_NE(Intro, nullptr);
     EXPECT_EQ(vcl::Application.MainForm(), HauptForm);
+    EXPECT_EQ(vcl::Application.Title(), QStringLiteral("Korimo"));
 
     EXPECT_TRUE(HauptForm->isVisible());
     EXPECT_EQ(HauptForm->pos(), Centred(*HauptForm));
@@ -121,7 +122,7 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
 
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.Name);
-        const TRun run = RunProgramWhile({"Korimo"}, [&] {
+        const TRun run = RunProgramWhile({"/usr/local/bin/korimo"}, [&] {
             ExpectStartState(canonical);
             ending.End();
         });

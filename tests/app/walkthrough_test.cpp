@@ -111,7 +111,7 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
     HauptForm->Button1->setFocus();
     QTest::keyClick(HauptForm->Button1, Qt::Key_Return);
     ASSERT_TRUE(OESForm->isVisible());
-    EXPECT_EQ(OESForm->Ldy->Caption(), QStringLiteral("6000"));
+    EXPECT_EQ(OESForm->ValueLabels[1]->Caption(), QStringLiteral("6000"));  // dy
     OESForm->activateWindow();
     OESForm->Button1->setFocus();
     QTest::keyClick(OESForm->Button1, Qt::Key_Return);
