@@ -23,6 +23,11 @@ std::string Cp1252ToUtf8(std::string_view text);
 // written in a single-byte code page keeps its bytes.
 std::string FileNameToCp1252(std::string_view name);
 
+// A file name as the file system gives it, as UTF-8 text for showing: each well-formed UTF-8
+// sequence (as FileNameToCp1252 tells them) stays as it is, and each other byte becomes its
+// Windows-1252 character, so a name written in a single-byte code page shows its letters.
+std::string FileNameToUtf8(std::string_view name);
+
 // Bytes, normally UTF-8 (a path as the file system names it, or Cp1252ToUtf8 of a text), made
 // safe to print on a terminal: each well-formed UTF-8 sequence stays as it is, except the
 // control characters: U+0000..U+001F and U+007F become \xNN, U+0080..U+009F \u0080..\u009F
