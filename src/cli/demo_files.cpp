@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "export/sky_time.h"
+
 namespace korimo::demo {
 
 namespace {
@@ -96,6 +98,9 @@ std::vector<float> RenderSky(const TStarField& field) {
     return sky;
 }
 
+// The demo site: 8 degrees east, 48.5 degrees north.
+constexpr long double kSiteEastDegrees = 8;
+
 void SetRemark(TOESHeader& header, int index, const char* text) {
     std::memset(header.Bem[index], 0, kRemarkLength);
     std::memcpy(header.Bem[index], text, std::min(std::strlen(text), kRemarkLength));
@@ -114,8 +119,13 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     const int day = 1 + static_cast<int>(field.seed % 28);
     header.YeMoDa = static_cast<float>(2000 * 512 + 2 * 32 + day);    // February 2000
     header.HoMiSe = 75907.0f + static_cast<float>(field.seed % 600);  // about 21:05
-    header.StarTime = 20072.5f;
-    header.JulDat = 2451583.5f + static_cast<float>(day);
+    // The site lies 8 degrees east of Greenwich. The camera system counts longitudes west
+    // positive, and its clock keeps UT: StarTime is the local sidereal time of the exposure.
+    const std::int64_t mjd = exporter::ModifiedJulianDay(2000, 2, day);
+    header.StarTime =
+        static_cast<float>(exporter::LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
+    header.JulDat = static_cast<float>(static_cast<long double>(mjd) + 2400000.5L +
+                                       header.HoMiSe / exporter::kSecondsPerDay);
     header.SeqNum = static_cast<std::int32_t>(field.seed);
     header.FrameNum = 1;
     header.ImagStat = 0;
@@ -123,10 +133,10 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     header.PxWidth = 9.0f;
     header.PxRtDiv = 1;
     header.PxRtDis = 1;
-    header.Rektas = 20072.0f;      // 5h34'32"
-    header.Deklin = 79215.0f;      // 22°0'15"
-    header.Longitude = -28800.0f;  // -8°0'0"
-    header.Latitude = 174600.0f;   // 48°30'0"
+    header.Rektas = 20072.0f;                                         // 5h34'32"
+    header.Deklin = 79215.0f;                                         // 22°0'15"
+    header.Longitude = static_cast<float>(-kSiteEastDegrees * 3600);  // -8°0'0"
+    header.Latitude = 174600.0f;                                      // 48°30'0"
     header.DispStat = 0;
     header.Maximum = field.typ == 32 ? 1000.0f : 0.0f;
     header.Minimum = field.typ == 32 ? -20.0f : 0.0f;

@@ -109,4 +109,13 @@ std::string FileNameToCp1252(std::string_view name) {
     return out;
 }
 
+std::string FileNameToUtf8(std::string_view name) {
+    for (std::size_t i = 0; i < name.size();) {
+        const auto decoded = DecodeUtf8(name.substr(i));
+        if (!decoded) return Cp1252ToUtf8(name);
+        i += decoded->length;
+    }
+    return std::string(name);
+}
+
 }  // namespace rtl

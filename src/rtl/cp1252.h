@@ -22,4 +22,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // written in a single-byte code page keeps its bytes.
 std::string FileNameToCp1252(std::string_view name);
 
+// A file name as UTF-8 text, for tables and messages that hold any character: a name that is
+// well-formed UTF-8 as it stands, any other (written in a single-byte code page) read as
+// Windows-1252.
+std::string FileNameToUtf8(std::string_view name);
+
 }  // namespace rtl

@@ -1,0 +1,171 @@
+#include "export/catalog.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "export/export_errors.h"
+#include "export/header_fields.h"
+#include "export/header_values.h"
+#include "export/number_texts.h"
+#include "korimolib/file_kind.h"
+#include "rtl/cp1252.h"
+#include "view/file_view.h"
+
+namespace korimo::exporter {
+
+namespace {
+
+// One cell of a record: no value, a text, a whole number, or a real number as its shortest text
+// (which a not-finite value does not have in JSON).
+struct TNoValue {};
+struct TReal {
+    std::string Text;
+    double Value;
+};
+using TCell = std::variant<TNoValue, std::string, std::int64_t, TReal>;
+
+TCell Real(float x) {
+    TReal real{ShortestText(x), static_cast<double>(x)};
+    std::from_chars(real.Text.data(), real.Text.data() + real.Text.size(), real.Value);
+    return real;
+}
+
+TCell Real(double x) {
+    return TReal{ShortestText(x), x};
+}
+
+template <typename T, typename F>
+TCell Optional(const TDecoded<T>& decoded, F cell) {
+    return decoded.Value ? cell(*decoded.Value) : TCell{TNoValue{}};
+}
+
+const char* const kDecodedColumns[] = {
+    "file",    "date_obs", "exposure_s",    "ra_deg",  "ra_hms",
+    "dec_deg", "dec_dms",  "temperature_c", "columns", "rows",
+    "typ",     "remark1",  "remark2",       "remark3", "remark4",
+};
+
+std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
+    const THeaderValues values = DecodeHeader(header);
+    std::vector<TCell> cells;
+    cells.reserve(std::size(kDecodedColumns) + kHeaderFields.size());
+    cells.emplace_back(rtl::FileNameToUtf8(path));
+    cells.push_back(Optional(values.Start, [](const auto& v) { return TCell{v.IsoText()}; }));
+    cells.push_back(Optional(values.Exposure, [](float v) { return Real(v); }));
+    cells.push_back(
+        Optional(values.RightAscension, [](const TAngle& v) { return Real(v.Degrees); }));
+    cells.push_back(
+        Optional(values.RightAscension, [](const TAngle& v) { return TCell{v.Sexagesimal}; }));
+    cells.push_back(Optional(values.Declination, [](const TAngle& v) { return Real(v.Degrees); }));
+    cells.push_back(
+        Optional(values.Declination, [](const TAngle& v) { return TCell{v.Sexagesimal}; }));
+    cells.push_back(Optional(values.Temperature, [](float v) { return Real(v); }));
+    cells.emplace_back(std::int64_t{static_cast<std::int16_t>(header.dx)});
+    cells.emplace_back(std::int64_t{static_cast<std::int16_t>(header.dy)});
+    cells.emplace_back(std::int64_t{header.Typ});
+    for (int i = 0; i < 4; ++i) cells.emplace_back(rtl::Cp1252ToUtf8(RemarkText(header, i)));
+
+    // The raw fields; the Reserved bytes and the remark lines, which hold any byte, in hex.
+    for (const THeaderField& field : kHeaderFields) {
+        switch (field.Kind) {
+            case TFieldKind::Int32:
+                cells.emplace_back(std::int64_t{Int32Field(header, field)});
+                break;
+            case TFieldKind::Float32:
+                cells.push_back(Real(Float32Field(header, field)));
+                break;
+            case TFieldKind::Bytes:
+                cells.emplace_back(HexText(FieldBytes(header, field), field.Size));
+                break;
+        }
+    }
+    return cells;
+}
+
+// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote, CR or LF.
+void AppendCsvText(std::string& line, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (const char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+struct TCsvCell {
+    std::string& line;
+    void operator()(const TNoValue&) const {}
+    void operator()(const std::string& text) const { AppendCsvText(line, text); }
+    void operator()(std::int64_t n) const { line += std::to_string(n); }
+    void operator()(const TReal& x) const { line += x.Text; }
+};
+
+struct TJsonCell {
+    nlohmann::ordered_json operator()(const TNoValue&) const { return nullptr; }
+    nlohmann::ordered_json operator()(const std::string& text) const { return text; }
+    nlohmann::ordered_json operator()(std::int64_t n) const { return n; }
+    // The double nearest to the shortest text prints as that text again.
+    nlohmann::ordered_json operator()(const TReal& x) const {
+        if (!std::isfinite(x.Value)) return nullptr;
+        return x.Value;
+    }
+};
+
+}  // namespace
+
+TOESHeader ReadCatalogHeader(const std::string& path) {
+    TOESHeader header{};
+    std::string kind;
+    bool notRecognised = true;
+    DetectFileKind(path, kind, notRecognised, &header);
+    if (notRecognised || kind != kOESKind) throw ERefusedFile(view::RefusalLine(path, {}));
+    return header;
+}
+
+const std::vector<std::string>& CatalogColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names(std::begin(kDecodedColumns), std::end(kDecodedColumns));
+        for (const THeaderField& field : kHeaderFields) names.emplace_back(field.Name);
+        return names;
+    }();
+    return columns;
+}
+
+std::string CsvHeaderLine() {
+    std::string line;
+    for (const auto& name : CatalogColumns()) {
+        if (!line.empty()) line += ',';
+        line += name;
+    }
+    return line + "\r\n";
+}
+
+std::string CsvRecord(const std::string& path, const TOESHeader& header) {
+    std::string line;
+    line.reserve(1024);
+    bool first = true;
+    for (const TCell& cell : Cells(path, header)) {
+        if (!first) line += ',';
+        first = false;
+        std::visit(TCsvCell{line}, cell);
+    }
+    return line + "\r\n";
+}
+
+std::string JsonRecord(const std::string& path, const TOESHeader& header) {
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    const auto& names = CatalogColumns();
+    const std::vector<TCell> cells = Cells(path, header);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        record[names[i]] = std::visit(TJsonCell{}, cells[i]);
+    return record.dump();
+}
+
+}  // namespace korimo::exporter
