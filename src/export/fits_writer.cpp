@@ -1,6 +1,11 @@
 #include "export/fits_writer.h"
 
 #include <fitsio.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -9,11 +14,13 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "export/atomic_file.h"
 #include "export/export_errors.h"
+#include "export/fits_checksum.h"
 #include "export/header_fields.h"
 #include "export/header_values.h"
 #include "export/number_texts.h"
@@ -31,20 +38,21 @@ constexpr std::size_t kFitsStringLength = 68;
 constexpr std::size_t kCommentLength = 72;
 // Raw bytes per keyword of the Reserved field: 27 bytes are 54 hexadecimal digits.
 constexpr std::size_t kReservedBytesPerKeyword = 27;
+// The pixels pass through buffers of about this size, whole rows at a time.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 std::size_t Blocks(std::size_t bytes) {
     return (bytes + kFitsBlock - 1) / kFitsBlock * kFitsBlock;
 }
 
-// A FITS file held by cfitsio in memory that grows with realloc. The memory outlives the file:
-// Finish hands it over.
+// A FITS file held by cfitsio in memory that grows with realloc; for the headers.
 class TMemoryFits {
 public:
-    explicit TMemoryFits(std::size_t initialSize) {
-        size_ = std::max(initialSize, kFitsBlock);
+    TMemoryFits() {
+        size_ = 8 * kFitsBlock;
         buffer_ = std::malloc(size_);
         if (buffer_ == nullptr) throw std::bad_alloc();
-        fits_create_memfile(&file_, &buffer_, &size_, 16 * kFitsBlock, std::realloc, &status_);
+        fits_create_memfile(&file_, &buffer_, &size_, 8 * kFitsBlock, std::realloc, &status_);
         Check("fits_create_memfile");
     }
     ~TMemoryFits() {
@@ -68,20 +76,35 @@ public:
         throw EOutputError(std::string("FITS (") + what + "): " + text);
     }
 
-    // Closes the file and hands over its bytes: everything up to the end of the current (last)
-    // HDU's data.
-    TFitsBytes Finish() {
+    // The current header as it stands in a file: its cards of 80 characters, END, and blanks to
+    // the end of the block. Read card by card, so that cfitsio does not lay out the data unit
+    // (which for a large image would take memory in proportion to it).
+    std::vector<std::uint8_t> HeaderBytes() {
+        int cards = 0;
+        int room = 0;
+        fits_get_hdrspace(file_, &cards, &room, &status_);
+        std::string text;
+        char card[FLEN_CARD] = {};
+        for (int i = 1; i <= cards; ++i) {
+            fits_read_record(file_, i, card, &status_);
+            text += card;
+            text.resize(text.size() / 80 * 80 + (text.size() % 80 == 0 ? 0 : 80), ' ');
+        }
+        Check("fits_read_record");
+        text += "END";
+        text.resize(Blocks(text.size()), ' ');
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }
+
+    // The current HDU, header and data, as written so far; for small HDUs.
+    std::vector<std::uint8_t> HduBytes() {
+        fits_set_hdustruc(file_, &status_);
+        fits_flush_buffer(file_, 0, &status_);
         LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
-        fits_flush_file(file_, &status_);
         fits_get_hduaddrll(file_, &headStart, &dataStart, &dataEnd, &status_);
         Check("fits_get_hduaddrll");
-        fits_close_file(file_, &status_);
-        file_ = nullptr;
-        Check("fits_close_file");
-        TFitsBytes bytes;
-        bytes.Data.reset(static_cast<std::uint8_t*>(std::exchange(buffer_, nullptr)));
-        bytes.Size = static_cast<std::size_t>(dataEnd);
-        return bytes;
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer_);
+        return std::vector<std::uint8_t>(bytes + headStart, bytes + dataEnd);
     }
 
 private:
@@ -118,6 +141,9 @@ public:
     // A printable ASCII string; longer than one card's room, it continues on CONTINUE cards.
     void String(const char* keyword, const std::string& value, const std::string& comment) {
         if (value.size() > kFitsStringLength) {
+            // The first long string announces the convention (keyword LONGSTRN).
+            if (!longStrings_) fits_write_key_longwarn(file_, status_);
+            longStrings_ = true;
             fits_write_key_longstr(file_, keyword, value.c_str(), comment.c_str(), status_);
         } else {
             fits_write_key_str(file_, keyword, value.c_str(), comment.c_str(), status_);
@@ -154,6 +180,7 @@ public:
 private:
     fitsfile* file_;
     int* status_;
+    bool longStrings_ = false;
 };
 
 int BitpixOf(std::int32_t typ) {
@@ -167,71 +194,13 @@ int BitpixOf(std::int32_t typ) {
     }
 }
 
-int DatatypeOf(int bitpix) {
-    switch (bitpix) {
-        case BYTE_IMG:
-            return TBYTE;
-        case SHORT_IMG:
-            return TSHORT;
-        default:
-            return TFLOAT;
-    }
-}
-
-// The smallest and largest pixel value, as FITS text; none when the image holds no value that
-// is a number, or when the extreme is an infinity, which no FITS number can hold.
+// The smallest and largest pixel value as FITS text, each or the reason why there is none: no
+// pixels, no pixel that is a number, or an extreme that is an infinity, which no FITS number can
+// hold. Either way each takes one card (the keyword or a COMMENT), so the header's size does not
+// depend on the pixels.
 struct TValueRange {
-    std::optional<std::string> Min, Max;
-    std::string Problem;
+    TDecoded<std::string> Min, Max;
 };
-
-template <typename T>
-TValueRange IntegerRange(const std::uint8_t* pixels, std::size_t count) {
-    T lo = std::numeric_limits<T>::max();
-    T hi = std::numeric_limits<T>::min();
-    for (std::size_t i = 0; i < count; ++i) {
-        T v;
-        std::memcpy(&v, pixels + i * sizeof v, sizeof v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    return {std::to_string(lo), std::to_string(hi), {}};
-}
-
-TValueRange FloatRange(const std::uint8_t* pixels, std::size_t count) {
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -std::numeric_limits<float>::infinity();
-    bool any = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        float v;
-        std::memcpy(&v, pixels + i * sizeof v, sizeof v);
-        if (std::isnan(v)) continue;  // NaN is an undefined pixel in FITS
-        any = true;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    TValueRange range;
-    if (!any) {
-        range.Problem = "every pixel is NaN";
-        return range;
-    }
-    if (std::isfinite(lo)) range.Min = RoundTripText(lo);
-    if (std::isfinite(hi)) range.Max = RoundTripText(hi);
-    if (!range.Min || !range.Max) range.Problem = "the pixels hold an infinity";
-    return range;
-}
-
-TValueRange ValueRange(int bitpix, const std::uint8_t* pixels, std::size_t count) {
-    if (count == 0) return {std::nullopt, std::nullopt, "the image has no pixels"};
-    switch (bitpix) {
-        case BYTE_IMG:
-            return IntegerRange<std::uint8_t>(pixels, count);
-        case SHORT_IMG:
-            return IntegerRange<std::int16_t>(pixels, count);
-        default:
-            return FloatRange(pixels, count);
-    }
-}
 
 // The keywords that say what the header means, where the meaning is certain; for each value
 // that is not there a COMMENT says why.
@@ -241,12 +210,15 @@ void WriteStandardKeywords(TKeywords& keys, const TOESHeader& header, const TVal
     std::vector<std::string> missing;
 
     if (bitpix != FLOAT_IMG) keys.String("BUNIT", "adu", "pixel values are detector counts");
-    if (range.Min) keys.Number("DATAMIN", *range.Min, "smallest pixel value");
-    if (range.Max) keys.Number("DATAMAX", *range.Max, "largest pixel value");
-    if (!range.Problem.empty()) {
-        missing.push_back(
-            (range.Min || range.Max ? "No DATAMIN or DATAMAX: " : "No DATAMIN, DATAMAX: ") +
-            range.Problem);
+    if (range.Min.Value) {
+        keys.Number("DATAMIN", *range.Min.Value, "smallest pixel value");
+    } else {
+        missing.push_back("No DATAMIN: " + range.Min.Problem);
+    }
+    if (range.Max.Value) {
+        keys.Number("DATAMAX", *range.Max.Value, "largest pixel value");
+    } else {
+        missing.push_back("No DATAMAX: " + range.Max.Problem);
     }
     keys.String("ROWORDER", "BOTTOM-UP", "first row of the OES file is the top row here");
 
@@ -346,11 +318,10 @@ void WriteRawKeywords(TKeywords& keys, const TOESHeader& header) {
                          at += kReservedBytesPerKeyword, ++n) {
                         const std::size_t count =
                             std::min(kReservedBytesPerKeyword, field.Size - at);
-                        keys.String((field.Keyword + std::to_string(n)).c_str(),
-                                    HexText(bytes + at, count),
-                                    std::string(field.Name) + ", " +
-                                        std::to_string(field.Offset + at) + ".." +
-                                        std::to_string(field.Offset + at + count - 1));
+                        keys.String(
+                            (field.Keyword + std::to_string(n)).c_str(), HexText(bytes + at, count),
+                            std::string(field.Name) + ", " + std::to_string(field.Offset + at) +
+                                ".." + std::to_string(field.Offset + at + count - 1));
                     }
                 }
                 break;
@@ -358,22 +329,201 @@ void WriteRawKeywords(TKeywords& keys, const TOESHeader& header) {
     }
 }
 
-// CHECKSUM and DATASUM of the current HDU, with fixed comments (cfitsio's own routine would date
-// them, and the same input should give the same file).
-void ReserveChecksums(TKeywords& keys) {
+// CHECKSUM and DATASUM are written with fixed comments (cfitsio's own routine would date them,
+// and the same input is to give the same file).
+void WriteChecksumKeywords(TKeywords& keys, std::uint32_t dataSum) {
     keys.String("CHECKSUM", "0000000000000000", "HDU checksum");
-    keys.String("DATASUM", "0", "data unit checksum");
+    keys.String("DATASUM", std::to_string(dataSum), "data unit checksum");
 }
 
-void WriteChecksums(TMemoryFits& fits) {
-    unsigned long dataSum = 0;
-    unsigned long hduSum = 0;
-    fits_get_chksum(fits.File(), &dataSum, &hduSum, fits.Status());
-    fits_modify_key_str(fits.File(), "DATASUM", std::to_string(dataSum).c_str(), "&",
+// The primary header, CHECKSUM computed for a data unit that sums to dataSum.
+std::vector<std::uint8_t> PrimaryHeader(const TOESHeader& header, const TImageSize& size,
+                                        int bitpix, const TValueRange& range, std::time_t created,
+                                        std::uint32_t dataSum) {
+    TMemoryFits fits;
+    TKeywords keys(fits);
+    long axes[2] = {size.Columns, size.Rows};
+    fits_create_img(fits.File(), bitpix, 2, axes, fits.Status());
+    WriteStandardKeywords(keys, header, range, bitpix, created);
+    WriteRawKeywords(keys, header);
+    WriteChecksumKeywords(keys, dataSum);
+    TFitsChecksum sum;
+    const std::vector<std::uint8_t> open = fits.HeaderBytes();
+    sum.Add(open.data(), open.size());
+    fits_modify_key_str(fits.File(), "CHECKSUM",
+                        ChecksumText(TFitsChecksum::Combine(sum.Sum(), dataSum)).c_str(), "&",
                         fits.Status());
-    // DATASUM is now right, so cfitsio's routine only fills in CHECKSUM, keeping its comment.
+    std::vector<std::uint8_t> bytes = fits.HeaderBytes();
+    // Without data the file closes without growing to the size the header announces.
+    fits_update_key_lng(fits.File(), "NAXIS", 0, "&", fits.Status());
+    fits.Check("primary header");
+    return bytes;
+}
+
+// The IMAGE extension OESHEAD: the 512 header bytes verbatim, with its checksums.
+std::vector<std::uint8_t> HeaderExtension(const TOESHeader& header) {
+    TMemoryFits fits;
+    TKeywords keys(fits);
+    fits_create_img(fits.File(), BYTE_IMG, 0, nullptr, fits.Status());
+    long axes[1] = {static_cast<long>(kOESHeaderSize)};
+    fits_create_img(fits.File(), BYTE_IMG, 1, axes, fits.Status());
+    keys.String("EXTNAME", "OESHEAD", "the OES header, 512 bytes verbatim");
+    TFitsChecksum data;
+    data.Add(reinterpret_cast<const std::uint8_t*>(&header), kOESHeaderSize);
+    WriteChecksumKeywords(keys, data.Sum());
+    fits_write_img(fits.File(), TBYTE, 1, kOESHeaderSize, const_cast<TOESHeader*>(&header),
+                   fits.Status());
+    // DATASUM is right, so cfitsio's routine only fills in CHECKSUM, keeping its comment.
     fits_write_chksum(fits.File(), fits.Status());
-    fits.Check("checksums");
+    fits.Check("header extension");
+    return fits.HduBytes();
+}
+
+// Widens lo..hi by count values. A NaN changes nothing: both tests fail for it, and the packed
+// minimum and maximum then keep their second operand.
+template <typename T>
+void WidenRange(const std::uint8_t* bytes, std::size_t count, T& lo, T& hi) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kLanes = 16 / sizeof(T);
+    if (count >= kLanes) {
+        const auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at * sizeof(T)));
+        };
+        __m128i low = load(0);
+        __m128i high = low;
+        for (i = kLanes; i + kLanes <= count; i += kLanes) {
+            const __m128i v = load(i);
+            if constexpr (std::is_same_v<T, std::uint8_t>) {
+                low = _mm_min_epu8(low, v);
+                high = _mm_max_epu8(high, v);
+            } else if constexpr (std::is_same_v<T, std::int16_t>) {
+                low = _mm_min_epi16(low, v);
+                high = _mm_max_epi16(high, v);
+            } else {
+                low = _mm_castps_si128(_mm_min_ps(_mm_castsi128_ps(v), _mm_castsi128_ps(low)));
+                high = _mm_castps_si128(_mm_max_ps(_mm_castsi128_ps(v), _mm_castsi128_ps(high)));
+            }
+        }
+        T lanes[2][kLanes];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), high);
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            lo = lanes[0][k] < lo ? lanes[0][k] : lo;
+            hi = lanes[1][k] > hi ? lanes[1][k] : hi;
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        T v;
+        std::memcpy(&v, bytes + i * sizeof v, sizeof v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
+template <typename T>
+TDecoded<std::string> Extreme(T v, bool empty, bool allNaN) {
+    if (empty) return {std::nullopt, "the image has no pixels"};
+    if (allNaN) return {std::nullopt, "every pixel is NaN"};  // NaN is an undefined pixel in FITS
+    if constexpr (std::numeric_limits<T>::is_integer) {
+        return {std::to_string(v), {}};
+    } else {
+        if (std::isfinite(v)) return {RoundTripText(v), {}};
+        return {std::nullopt, std::string("a pixel is ") + (v < 0 ? "-" : "+") + "infinity"};
+    }
+}
+
+template <typename T>
+TValueRange RangeResult(T lo, T hi, bool empty) {
+    const bool allNaN = !(lo <= hi);
+    return {Extreme(lo, empty, allNaN), Extreme(hi, empty, allNaN)};
+}
+
+// The values of count bytes of type T in big-endian order, bit for bit (integer moves only, so a
+// float NaN keeps its payload).
+template <typename T>
+void ToBigEndian(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
+    if constexpr (sizeof(T) == 1) {
+        std::memcpy(out, in, bytes);
+        return;
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if constexpr (sizeof(T) == 4) {
+            // The two 16-bit halves of each 32-bit lane change places first.
+            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+        }
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+#endif
+    using TWord = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
+    for (; i + sizeof(TWord) <= bytes; i += sizeof(TWord)) {
+        TWord v;
+        std::memcpy(&v, in + i, sizeof v);
+        if constexpr (sizeof(TWord) == 2) {
+            v = __builtin_bswap16(v);
+        } else {
+            v = __builtin_bswap32(v);
+        }
+        std::memcpy(out + i, &v, sizeof v);
+    }
+}
+
+struct TDataUnit {
+    std::uint32_t Sum = 0;  // DATASUM
+    TValueRange Range;
+};
+
+// The data unit, in one pass over the pixel area: the rows last to first, in chunks of whole
+// rows, each value big-endian; then the zero fill to a whole block. On the way, its checksum and
+// the range of the values.
+template <typename T>
+TDataUnit WriteDataUnitOf(const TImageSize& size, const TPixelReader& read, const TFitsSink& sink) {
+    TFitsChecksum sum;
+    T lo = std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                                : std::numeric_limits<T>::max();
+    T hi = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                : std::numeric_limits<T>::lowest();
+    const std::size_t rowBytes = size.RowBytes();
+    const auto rows = static_cast<std::size_t>(size.Rows);
+    if (rowBytes > 0 && rows > 0) {
+        const std::size_t chunkRows =
+            std::min(rows, std::max<std::size_t>(1, kChunkBytes / rowBytes));
+        std::vector<std::uint8_t> in(chunkRows * rowBytes);
+        std::vector<std::uint8_t> out(chunkRows * rowBytes);
+        for (std::size_t done = 0; done < rows;) {
+            const std::size_t n = std::min(chunkRows, rows - done);
+            const std::size_t bytes = n * rowBytes;
+            read((rows - done - n) * rowBytes, in.data(), bytes);
+            WidenRange(in.data(), bytes / sizeof(T), lo, hi);
+            for (std::size_t r = 0; r < n; ++r) {
+                ToBigEndian<T>(in.data() + (n - 1 - r) * rowBytes, out.data() + r * rowBytes,
+                               rowBytes);
+            }
+            sum.Add(out.data(), bytes);
+            sink.Append(out.data(), bytes);
+            done += n;
+        }
+    }
+    const std::vector<std::uint8_t> fill(Blocks(size.Bytes()) - size.Bytes(), 0);
+    if (!fill.empty()) sink.Append(fill.data(), fill.size());
+    return {sum.Sum(), RangeResult(lo, hi, size.Bytes() == 0)};
+}
+
+TDataUnit WriteDataUnit(int bitpix, const TImageSize& size, const TPixelReader& read,
+                        const TFitsSink& sink) {
+    switch (bitpix) {
+        case BYTE_IMG:
+            return WriteDataUnitOf<std::uint8_t>(size, read, sink);
+        case SHORT_IMG:
+            return WriteDataUnitOf<std::int16_t>(size, read, sink);
+        default:
+            return WriteDataUnitOf<float>(size, read, sink);
+    }
 }
 
 }  // namespace
@@ -415,60 +565,67 @@ std::string FitsAscii(const std::string& cp1252) {
     return ascii;
 }
 
-TFitsBytes BuildFits(const TOESHeader& header, const std::uint8_t* pixels, std::time_t created) {
+void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
+                     std::time_t created) {
     const TImageSize size = ImageSizeOf(header);
     const int bitpix = BitpixOf(header.Typ);
-    const auto count = static_cast<std::size_t>(size.Columns) * static_cast<std::size_t>(size.Rows);
-    const TValueRange range = ValueRange(bitpix, pixels, count);
+    // The pixels are read once: the data unit goes out behind room for the header, which is
+    // written when the range and the checksum of the data are known. Its size does not depend on
+    // them.
+    const TValueRange unknown{{"0", {}}, {"0", {}}};
+    const std::size_t headerSize = PrimaryHeader(header, size, bitpix, unknown, created, 0).size();
+    const std::vector<std::uint8_t> room(headerSize, ' ');
+    sink.Append(room.data(), room.size());
+    const TDataUnit data = WriteDataUnit(bitpix, size, read, sink);
+    const std::vector<std::uint8_t> primary =
+        PrimaryHeader(header, size, bitpix, data.Range, created, data.Sum);
+    if (primary.size() != headerSize) throw EOutputError("FITS: the header changed its size");
+    sink.Overwrite(0, primary.data(), primary.size());
+    const std::vector<std::uint8_t> extension = HeaderExtension(header);
+    sink.Append(extension.data(), extension.size());
+}
 
-    TMemoryFits fits(Blocks(size.Bytes()) + 12 * kFitsBlock);
-    TKeywords keys(fits);
-
-    long axes[2] = {size.Columns, size.Rows};
-    fits_create_img(fits.File(), bitpix, 2, axes, fits.Status());
-    WriteStandardKeywords(keys, header, range, bitpix, created);
-    WriteRawKeywords(keys, header);
-    ReserveChecksums(keys);
-    fits.Check("primary header");
-
-    // Row k of the FITS image, counted from the bottom, is row Rows - 1 - k of the OES file.
-    const int datatype = DatatypeOf(bitpix);
-    for (std::int32_t k = 0; k < size.Rows; ++k) {
-        const std::uint8_t* row =
-            pixels + static_cast<std::size_t>(size.Rows - 1 - k) * size.RowBytes();
-        fits_write_img(fits.File(), datatype,
-                       1 + static_cast<LONGLONG>(k) * static_cast<LONGLONG>(size.Columns),
-                       size.Columns, const_cast<std::uint8_t*>(row), fits.Status());
-    }
-    fits.Check("pixels");
-    WriteChecksums(fits);
-
-    long headerAxes[1] = {static_cast<long>(kOESHeaderSize)};
-    fits_create_img(fits.File(), BYTE_IMG, 1, headerAxes, fits.Status());
-    keys.String("EXTNAME", "OESHEAD", "the OES header, 512 bytes verbatim");
-    ReserveChecksums(keys);
-    fits_write_img(fits.File(), TBYTE, 1, kOESHeaderSize, const_cast<TOESHeader*>(&header),
-                   fits.Status());
-    fits.Check("header extension");
-    WriteChecksums(fits);
-    return fits.Finish();
+std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t* pixels,
+                                    std::time_t created) {
+    std::vector<std::uint8_t> bytes;
+    const TPixelReader read = [&](std::size_t offset, void* buffer, std::size_t count) {
+        std::memcpy(buffer, pixels + offset, count);
+    };
+    const TFitsSink sink{[&](const void* data, std::size_t count) {
+                             const auto* from = static_cast<const std::uint8_t*>(data);
+                             bytes.insert(bytes.end(), from, from + count);
+                         },
+                         [&](std::size_t offset, const void* data, std::size_t count) {
+                             std::memcpy(bytes.data() + offset, data, count);
+                         }};
+    WriteFitsStream(header, read, sink, created);
+    return bytes;
 }
 
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
                std::time_t created) {
     if (!overwrite && PathExists(outputPath)) throw EOutputError(kMsgOutputExists);
+    rtl::TByteFile input;
     TOESHeader header;
-    TPixelArea pixels;
-    {
-        rtl::TByteFile input;
-        OpenOESFile(inputPath, input, header);
-        pixels = ReadPixelArea(input, header);
+    OpenOESFile(inputPath, input, header);
+    if (input.Size() < static_cast<std::int64_t>(kOESHeaderSize + ImageSizeOf(header).Bytes())) {
+        rtl::RaiseEndOfFile();
     }
-    const TFitsBytes fits = BuildFits(header, pixels.Bytes.get(), created);
-    pixels = {};
+    const TPixelReader read = [&](std::size_t offset, void* buffer, std::size_t count) {
+        input.Seek(static_cast<std::int64_t>(kOESHeaderSize + offset));
+        input.ReadBlock(buffer, count);
+    };
     TAtomicFile output(outputPath);
     output.Open();
-    output.Write(fits.Data.get(), fits.Size);
+    const TFitsSink sink{
+        [&](const void* data, std::size_t count) { output.Write(data, count); },
+        [&](std::size_t offset, const void* data, std::size_t count) {
+            if (::pwrite(output.Descriptor(), data, count, static_cast<off_t>(offset)) !=
+                static_cast<ssize_t>(count)) {
+                throw EOutputError("Die Datei kann nicht geschrieben werden");
+            }
+        }};
+    WriteFitsStream(header, read, sink, created);
     output.Commit(overwrite);
 }
 

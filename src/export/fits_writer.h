@@ -8,32 +8,40 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
-#include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "korimolib/oes_header.h"
 
 namespace korimo::exporter {
 
-// The bytes of a FITS file, in memory that cfitsio allocated.
-struct TFitsBytes {
-    struct TFree {
-        void operator()(void* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t, TFree> Data;
-    std::size_t Size = 0;
+// Where the bytes of a FITS file go: appended one after the other, and written again over bytes
+// appended before (the header, once the checksum of the data is known).
+struct TFitsSink {
+    std::function<void(const void* data, std::size_t count)> Append;
+    std::function<void(std::size_t offset, const void* data, std::size_t count)> Overwrite;
 };
 
-// The FITS file of an OES file with this header and pixel area (as stored; at least the bytes of
-// the image size that the viewer takes). created is the file's creation time (keyword DATE).
-// Raises EOutputError when cfitsio fails.
-TFitsBytes BuildFits(const TOESHeader& header, const std::uint8_t* pixels, std::time_t created);
+// Where the pixel area comes from: count bytes from offset (bytes into the area) into buffer.
+using TPixelReader = std::function<void(std::size_t offset, void* buffer, std::size_t count)>;
+
+// Writes the FITS file of an OES file with this header to sink, reading its pixel area (at least
+// the bytes of the image size that the viewer takes) through read, a chunk of rows at a time.
+// created is the file's creation time (keyword DATE). Raises EOutputError when cfitsio fails, and
+// whatever read and sink raise.
+void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
+                     std::time_t created);
+
+// The same in memory, from the pixel area at pixels.
+std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t* pixels,
+                                    std::time_t created);
 
 // Converts the OES file at inputPath into the FITS file outputPath, which appears only when
 // complete (an existing file is replaced only with overwrite). Raises ERefusedFile for a file the
-// viewer would not show, the reader's rtl errors for a file that ends early, and EOutputError.
+// viewer would not show, EInOutError "Lesen nach Dateiende (EOF)" for a file shorter than its
+// header promises, and EOutputError. Touches no global state.
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
                std::time_t created);
 
