@@ -129,12 +129,14 @@ public:
     void Integer(const char* keyword, std::int64_t value, const std::string& comment) {
         fits_write_key_lng(file_, keyword, value, comment.c_str(), status_);
     }
-    // A float, or an undefined value when it is not finite (FITS numbers are finite).
-    void Float(const char* keyword, float value, const std::string& comment) {
+    // A float, or an undefined value when it is not finite (FITS numbers are finite), with a
+    // comment that says which and gives its bits.
+    void Float(const char* keyword, float value, const std::string& name,
+               const std::string& place) {
         if (std::isfinite(value)) {
-            Number(keyword, RoundTripText(value), comment);
+            Number(keyword, RoundTripText(value), name + ", float32 " + place);
         } else {
-            fits_write_key_null(file_, keyword, (comment + ": " + NonFiniteText(value)).c_str(),
+            fits_write_key_null(file_, keyword, (name + " float32 " + NonFiniteText(value)).c_str(),
                                 status_);
         }
     }
@@ -174,7 +176,7 @@ public:
             static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
             static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
         const char* name = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-        return std::string(name) + ", bits 0x" + HexText(big, 4);
+        return std::string(name) + " 0x" + HexText(big, 4);
     }
 
 private:
@@ -303,8 +305,7 @@ void WriteRawKeywords(TKeywords& keys, const TOESHeader& header) {
                              std::string(field.Name) + ", int32 " + place);
                 break;
             case TFieldKind::Float32:
-                keys.Float(field.Keyword, Float32Field(header, field),
-                           std::string(field.Name) + ", float32 " + place);
+                keys.Float(field.Keyword, Float32Field(header, field), field.Name, place);
                 break;
             case TFieldKind::Bytes:
                 if (field.Size == kRemarkLength) {
