@@ -129,16 +129,20 @@ public:
     void Integer(const char* keyword, std::int64_t value, const std::string& comment) {
         fits_write_key_lng(file_, keyword, value, comment.c_str(), status_);
     }
-    // A float, or an undefined value when it is not finite (FITS numbers are finite), with a
-    // comment that says which and gives its bits.
+    // A float; one that is not finite, which no FITS number can be, as the string 'NaN',
+    // 'Infinity' or '-Infinity', with its bits in the comment (in place of its offset, for room).
     void Float(const char* keyword, float value, const std::string& name,
                const std::string& place) {
         if (std::isfinite(value)) {
             Number(keyword, RoundTripText(value), name + ", float32 " + place);
-        } else {
-            fits_write_key_null(file_, keyword, (name + " float32 " + NonFiniteText(value)).c_str(),
-                                status_);
+            return;
         }
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        const std::uint8_t big[4] = {
+            static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
+            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+        String(keyword, std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity"),
+               name + ", float32 bits 0x" + HexText(big, 4));
     }
     // A printable ASCII string; longer than one card's room, it continues on CONTINUE cards.
     void String(const char* keyword, const std::string& value, const std::string& comment) {
@@ -169,15 +173,6 @@ public:
         if (!line.empty()) fits_write_comment(file_, line.c_str(), status_);
     }
     void History(const std::string& text) { fits_write_history(file_, text.c_str(), status_); }
-
-    static std::string NonFiniteText(float value) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        std::uint8_t big[4] = {
-            static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
-            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
-        const char* name = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-        return std::string(name) + " 0x" + HexText(big, 4);
-    }
 
 private:
     fitsfile* file_;

@@ -26,14 +26,18 @@ std::string ShortestText(double x) {
 }
 
 std::string RoundTripText(float x) {
-    const std::string text = ShortestText(x);
+    std::string text = ShortestText(x);
     double read = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (error == std::errc() && end == text.data() + text.size() &&
-        std::bit_cast<std::uint32_t>(static_cast<float>(read)) == std::bit_cast<std::uint32_t>(x)) {
-        return text;
+    const bool exact =
+        error == std::errc() && end == text.data() + text.size() &&
+        std::bit_cast<std::uint32_t>(static_cast<float>(read)) == std::bit_cast<std::uint32_t>(x);
+    if (!exact) text = ShortestText(static_cast<double>(x));
+    // FITS writes the exponent with a capital E.
+    for (char& c : text) {
+        if (c == 'e') c = 'E';
     }
-    return ShortestText(static_cast<double>(x));
+    return text;
 }
 
 std::string FixedText(double x, int decimals) {

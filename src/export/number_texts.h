@@ -15,7 +15,8 @@ std::string ShortestText(double x);
 
 // A finite float as a text that reads back as exactly x both when it is read as a float and when
 // it is read as a double and then rounded to a float (as FITS readers do): the shortest text of
-// the float where that holds, else the shortest text of the float widened to a double.
+// the float where that holds, else the shortest text of the float widened to a double. The
+// exponent, if any, is written with a capital E, as FITS wants it ("3.4028235E+38").
 std::string RoundTripText(float x);
 
 // x in fixed-point notation with the given number of decimals ("51583.87855324"); a value that

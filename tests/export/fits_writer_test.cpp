@@ -245,14 +245,13 @@ TEST(FitsWriter, KeywordsOfAKnownHeader) {
     EXPECT_EQ(ReadAsFloat(fits.Value("OESIMAGR")), 0.1f);
     EXPECT_EQ(ReadAsFloat(fits.Value("OESSTART")), header.StarTime);
     EXPECT_EQ(fits.String("OESRES1"), std::string(54, '0'));
-    // A float that is no number has an undefined value; the comment keeps its bits.
-    float julian = 0;
-    int status = 0;
+    // A float that is no number is a string; the comment keeps its bits.
+    EXPECT_EQ(fits.String("OESJULDA"), "NaN");
+    char value[FLEN_VALUE] = {};
     char comment[FLEN_COMMENT] = {};
-    fits_read_key(fits.File(), TFLOAT, "OESJULDA", &julian, comment, &status);
-    EXPECT_EQ(status, VALUE_UNDEFINED);
-    EXPECT_NE(std::string(comment).find("JulDat float32 NaN 0x7FC00000"), std::string::npos)
-        << comment;
+    int status = 0;
+    fits_read_keyword(fits.File(), "OESJULDA", value, comment, &status);
+    EXPECT_STREQ(comment, "JulDat, float32 bits 0x7FC00000");
 }
 
 TEST(FitsWriter, RemarksAreTransliteratedToAscii) {

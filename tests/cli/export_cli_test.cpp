@@ -1,0 +1,243 @@
+// End-to-end runs of korimo-cli fits and catalog: which files a run takes, what it names its
+// outputs, its messages and exit status on bad input, --force, and the same result whatever the
+// number of threads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "oes_fixture.h"
+
+namespace {
+
+using korimo::TOESHeader;
+using korimo::testing::Entries;
+using korimo::testing::MakeHeader;
+using korimo::testing::ReadFile;
+using korimo::testing::RunCli;
+using korimo::testing::TRun;
+using korimo::testing::TTempDir;
+using korimo::testing::WriteFile;
+
+const std::vector<std::string> kFixedDate = {"SOURCE_DATE_EPOCH=1000000000"};
+
+// A small Typ 9 OES file at path whose pixels tell it apart by seed.
+void WriteImage(const std::string& path, int seed) {
+    TOESHeader header = MakeHeader(3, 2, 9);
+    header.SeqNum = seed;
+    WriteFile(path, korimo::testing::OESFileBytes(
+                        header, korimo::testing::Bytes16({seed, 1, 2, 3, 4, -seed})));
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+bool IsFits(const std::string& path) {
+    return Text(ReadFile(path)).starts_with("SIMPLE  =                    T");
+}
+
+TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
+    struct TCase {
+        const char* name;
+        std::vector<std::uint8_t> content;  // of bad.oes; empty: no such file
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"no OES file", {'n', 'o', 't', 'e', 's'}, "Dies ist keine OES-Datei"},
+        {"unsupported pixel type",
+         korimo::testing::OESFileBytes(MakeHeader(2, 2, 16), std::vector<std::uint8_t>(32)),
+         "Pixeltyp 16 wird nicht unterst\xC3\xBCtzt"},
+        {"shorter than its header promises",
+         korimo::testing::OESFileBytes(MakeHeader(2, 2, 9), std::vector<std::uint8_t>(7)),
+         "Lesen nach Dateiende (EOF)"},
+        {"missing",
+         {},
+         "Die Datei kann nicht ge\xC3\xB6"
+         "ffnet werden"},
+    };
+    for (const TCase& c : cases) {
+        TTempDir dir;
+        WriteImage(dir.File("a.oes"), 1);
+        WriteImage(dir.File("c.oes"), 2);
+        if (!c.content.empty()) WriteFile(dir.File("bad.oes"), c.content);
+        const TRun run =
+            RunCli(dir, {"fits", dir.File("a.oes"), dir.File("bad.oes"), dir.File("c.oes")});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, dir.File("bad.oes") + ": " + c.reason + "\n") << c.name;
+        EXPECT_TRUE(IsFits(dir.File("a.fits")) && IsFits(dir.File("c.fits"))) << c.name;
+        // No FITS and no temporary file for the bad one.
+        std::vector<std::string> expected = {".stderr", ".stdout", "a.fits",
+                                             "a.oes",   "c.fits",  "c.oes"};
+        if (!c.content.empty()) expected.insert(expected.begin() + 4, "bad.oes");
+        EXPECT_EQ(Entries(dir.Path()), expected) << c.name;
+    }
+}
+
+TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
+    TTempDir dir;
+    WriteImage(dir.File("a.oes"), 1);
+    WriteFile(dir.File("a.fits"), std::string("mine"));
+    const TRun kept = RunCli(dir, {"fits", dir.File("a.oes")});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, dir.File("a.oes") + ": " + dir.File("a.fits") +
+                            ": Die Zieldatei existiert bereits\n");
+    EXPECT_EQ(Text(ReadFile(dir.File("a.fits"))), "mine");
+    const TRun forced = RunCli(dir, {"fits", "--force", dir.File("a.oes")});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(IsFits(dir.File("a.fits")));
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{".stderr", ".stdout", "a.fits", "a.oes"}));
+}
+
+TEST(ExportCli, InputsThatWouldShareAnOutputAreReported) {
+    TTempDir dir;
+    WriteImage(dir.File("m42.krm"), 1);
+    WriteImage(dir.File("m42.oes"), 2);
+    // An OES file named .fits would be its own output.
+    WriteImage(dir.File("self.fits"), 3);
+    const TRun run = RunCli(dir, {"fits", dir.Path().string(), dir.File("self.fits")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir.File("m42.oes") + ": dieselbe Zieldatei " + dir.File("m42.fits") +
+                           " wie " + dir.File("m42.krm") + "\n" + dir.File("self.fits") + ": " +
+                           dir.File("self.fits") + ": Die Zieldatei ist eine der Eingabedateien\n");
+    // The first input, in byte order of the paths, has its output.
+    const auto fits = ReadFile(dir.File("m42.fits"));
+    EXPECT_NE(Text(fits).find("OESSEQNU=                    1"), std::string::npos);
+}
+
+TEST(ExportCli, FoldersStandForTheirOesFilesAndTreesComeOutAsTrees) {
+    TTempDir dir;
+    const std::filesystem::path archive = dir.Path() / "archiv";
+    std::filesystem::create_directories(archive / "2000" / "februar");
+    WriteImage((archive / "m13.oes").string(), 1);
+    WriteImage((archive / "2000" / "m42").string(), 2);  // no extension
+    WriteImage((archive / "2000" / "februar" / "m51.x.oes").string(), 3);
+    WriteFile((archive / "notizen.txt").string(), std::string("Himmel klar"));
+    WriteFile((archive / "2000" / "leer.oes").string(), std::string());
+
+    const std::string out = dir.File("out");
+    const TRun flat = RunCli(dir, {"fits", archive.string(), "-o", out});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(flat.err, "");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"m13.fits"}));
+
+    const TRun tree = RunCli(dir, {"fits", "-r", archive.string(), "-o", out, "--force"});
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"2000", "m13.fits"}));
+    EXPECT_EQ(Entries(out + "/2000"), (std::vector<std::string>{"februar", "m42.fits"}));
+    EXPECT_EQ(Entries(out + "/2000/februar"), (std::vector<std::string>{"m51.x.fits"}));
+    // Nothing written beside the inputs.
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"2000", "m13.oes", "notizen.txt"}));
+
+    // A named file that is no OES file is never passed over.
+    const TRun named = RunCli(dir, {"fits", (archive / "notizen.txt").string(), "-o", out});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, (archive / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+}
+
+TEST(ExportCli, TheResultIsTheSameWhateverTheNumberOfThreads) {
+    TTempDir dir;
+    const std::filesystem::path in = dir.Path() / "in";
+    std::filesystem::create_directories(in);
+    for (int i = 0; i < 12; ++i)
+        WriteImage((in / ("bild" + std::to_string(i) + ".oes")).string(), i);
+    WriteFile((in / "kurz.oes").string(),
+              korimo::testing::OESFileBytes(MakeHeader(9, 9, 9), std::vector<std::uint8_t>(3)));
+    WriteFile((in / "typ7.oes").string(),
+              korimo::testing::OESFileBytes(MakeHeader(1, 1, 7), std::vector<std::uint8_t>(4)));
+
+    TRun runs[2];
+    const int threads[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        const std::string out = dir.File("out" + std::to_string(k));
+        runs[k] = RunCli(dir, {"fits", in.string(), "-o", out, "-j", std::to_string(threads[k])},
+                         "C", kFixedDate);
+    }
+    EXPECT_EQ(runs[0].status, 1);
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_EQ(runs[0].err, (in / "kurz.oes").string() + ": Lesen nach Dateiende (EOF)\n" +
+                               (in / "typ7.oes").string() +
+                               ": Pixeltyp 7 wird nicht unterst\xC3\xBCtzt\n");
+    const auto names = Entries(dir.File("out0"));
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(Entries(dir.File("out1")), names);
+    for (const auto& name : names) {
+        EXPECT_EQ(ReadFile(dir.File("out0/" + name)), ReadFile(dir.File("out1/" + name))) << name;
+    }
+
+    const TRun catalog1 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "1"});
+    const TRun catalog4 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "4"});
+    EXPECT_EQ(catalog1.out, catalog4.out);
+    EXPECT_EQ(catalog1.status, catalog4.status);
+}
+
+TEST(ExportCli, CatalogListsOesFilesInByteOrder) {
+    TTempDir dir;
+    const std::filesystem::path in = dir.Path() / "in";
+    std::filesystem::create_directories(in / "sub");
+    WriteImage((in / "b.oes").string(), 1);
+    WriteImage((in / "B.oes").string(), 2);
+    WriteImage((in / "\xC3\xA4.oes").string(), 3);  // ä, bytes above ASCII: last
+    WriteImage((in / "sub" / "a.oes").string(), 4);
+    WriteFile((in / "notizen.txt").string(), std::string("Himmel klar"));
+
+    const TRun csv = RunCli(dir, {"catalog", in.string()});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.err, "");
+    std::vector<std::string> files;
+    for (std::size_t at = csv.out.find("\r\n") + 2; at < csv.out.size();
+         at = csv.out.find("\r\n", at) + 2) {
+        files.push_back(csv.out.substr(at, csv.out.find(',', at) - at));
+    }
+    const std::string folder = in.string() + "/";
+    EXPECT_EQ(files, (std::vector<std::string>{folder + "B.oes", folder + "b.oes",
+                                               folder + "\xC3\xA4.oes"}));
+
+    const TRun json = RunCli(dir, {"catalog", "--json", "-r", in.string()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const auto records = nlohmann::json::parse(json.out);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2]["file"], folder + "sub/a.oes");
+    EXPECT_EQ(records[3]["file"], folder + "\xC3\xA4.oes");
+    EXPECT_EQ(records[0]["SeqNum"], 2);
+
+    // A named file that is no OES file: a line on stderr, the others still listed.
+    const TRun named =
+        RunCli(dir, {"catalog", "--json", (in / "notizen.txt").string(), (in / "b.oes").string()});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, (in / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+    EXPECT_EQ(nlohmann::json::parse(named.out).size(), 1u);
+
+    const TRun none = RunCli(dir, {"catalog", "--json", (in / "sub").string() + "/none"});
+    EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
+    TTempDir dir;
+    for (const char* command :
+         {"kind", "summary", "header", "preview", "sample", "fits", "catalog"}) {
+        const TRun help = RunCli(dir, {command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find(std::string("Usage: korimo-cli ") + command), std::string::npos)
+            << command << help.out;
+    }
+    const std::vector<std::vector<std::string>> wrong = {
+        {"fits"},    {"fits", "-j", "0", "x"},    {"fits", "--bogus", "x"},
+        {"catalog"}, {"catalog", "-o", "d", "x"}, {"frobnicate", "x"},
+    };
+    for (const auto& args : wrong) {
+        const TRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("korimo-cli: "), std::string::npos) << args[0];
+        EXPECT_NE(run.err.find("Usage: korimo-cli"), std::string::npos) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+    }
+}
+
+}  // namespace
