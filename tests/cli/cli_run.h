@@ -14,7 +14,7 @@ struct TRun {
 };
 
 // Runs korimo-cli with args and the environment LC_ALL=locale plus environment (NAME=VALUE
-// entries), its output caught in files of dir.
+// entries); its output passes through hidden files in dir, removed afterwards.
 TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
             const std::string& locale = "C", const std::vector<std::string>& environment = {});
 

@@ -1,0 +1,86 @@
+// korimo-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of an OES file for the desktop's file
+// managers, which find it through share/thumbnailers/korimo.thumbnailer. It writes the preview
+// scaled down to fit SIZE x SIZE (never scaled up) as an 8-bit RGB PNG to OUTPUT, through a
+// temporary file beside OUTPUT that is renamed when complete, so that no half PNG is ever seen.
+// No Qt: it starts in milliseconds and needs nothing but the C++ run time and libpng, as inside
+// GNOME's thumbnailer sandbox (only /usr visible, no home, no display, no network).
+//
+// Which files get a thumbnail: exactly the ones the viewer shows, told by the same kind
+// detection, so that a file manager never shows a picture that the viewer then refuses. That
+// detection decides by content: the file's size (a file of exactly 31872, 63007, 63367 or 261120
+// bytes is another kind whatever its header, and gets no thumbnail), then the two magic numbers
+// at bytes 248..255. The name counts in one place only: a file whose extension is a program's
+// (.EXE, .COM, .BAT, .DLL, .INI, .SYS, .CFG) is never shown. GNOME's sandbox hands the file over
+// as /tmp/gnome-desktop-file-to-thumbnail plus the original's extension, so that rule gives the
+// same answer there as for the original; a file without an extension, or with any other one, is
+// recognised by its content alone.
+//
+// Exit status: 0 written; 1 no thumbnail (not an OES file, a pixel type not shown, a damaged
+// file, an output that cannot be written), with one line on stderr and no output file; 2 wrong
+// usage.
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "export/preview_png.h"
+#include "rtl/cp1252.h"
+#include "rtl/errors.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korimo-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "\n"
+    "Writes the preview of the OES file INPUT, scaled down to fit SIZE x SIZE pixels, as a PNG\n"
+    "to OUTPUT.\n"
+    "\n"
+    "Exit status: 0 written, 1 no thumbnail for INPUT (nothing written), 2 wrong usage.\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// SIZE: decimal digits only, 1 or more.
+bool ParseSize(std::string_view text, int& size) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return error == std::errc() && end == text.data() + text.size() && size >= 1 &&
+           text.front() != '-' && text.front() != '+';
+}
+
+// One line on stderr; the message as the message box shows it, with a full stop.
+int Fail(const std::string& cp1252) {
+    const std::string line = "korimo-thumbnailer: " + rtl::Cp1252ToUtf8(cp1252) + ".\n";
+    std::fputs(line.c_str(), stderr);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    int size = 0;
+    if (argc != 5 || std::string_view(argv[1]) != "-s" || !ParseSize(argv[2], size) ||
+        argv[3][0] == '\0' || argv[4][0] == '\0') {
+        return Usage();
+    }
+    try {
+        // GNOME's factory, when it runs without a sandbox, hands over a fresh empty file as
+        // OUTPUT: an existing output is replaced.
+        korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
+    } catch (const rtl::ERtlError& e) {
+        return Fail(e.Message());
+    } catch (const std::bad_alloc&) {
+        return Fail(rtl::kMsgOutOfMemory);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    return 0;
+}
