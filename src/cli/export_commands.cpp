@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <utility>
 
 #include "batch.h"
+#include "export/atomic_file.h"
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
+#include "export/preview_png.h"
+#include "rtl/byte_file.h"
 #include "rtl/cp1252.h"
+#include "view/file_view.h"
 
 namespace korimo::cli {
 
@@ -48,9 +53,14 @@ void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>
 
 }  // namespace
 
-int FitsCommand(const TBatchOptions& options, std::time_t created) {
+namespace {
+
+// One output file per input, named with extension, made by write(input, output, overwrite).
+using TWriter = std::function<void(const std::string&, const std::string&, bool)>;
+
+int ConvertEach(const TBatchOptions& options, const std::string& extension, const TWriter& write) {
     std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, true);
-    NameOutputs(inputs, options.OutputDir, ".fits");
+    NameOutputs(inputs, options.OutputDir, extension);
     std::set<TFileId> inputIds;
     for (const TInput& input : inputs) {
         if (const auto id = FileId(input.Path)) inputIds.insert(*id);
@@ -58,7 +68,11 @@ int FitsCommand(const TBatchOptions& options, std::time_t created) {
     const int failed = RunBatch(inputs, options.Threads, [&](const TInput& input) {
         try {
             PrepareOutput(input, options.OutputDir.has_value(), inputIds);
-            exporter::WriteFits(input.Path, input.Output, options.Force, created);
+            // An output that exists fails before any work (and again, atomically, at the end).
+            if (!options.Force && exporter::PathExists(input.Output)) {
+                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            }
+            write(input.Path, input.Output, options.Force);
         } catch (const exporter::EOutputError& e) {
             // Name the output that could not be made.
             throw EFailure(rtl::FileNameToUtf8(input.Output) + ": " +
@@ -67,6 +81,26 @@ int FitsCommand(const TBatchOptions& options, std::time_t created) {
         return TOutcome{};
     });
     return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int FitsCommand(const TBatchOptions& options, std::time_t created) {
+    return ConvertEach(options, ".fits",
+                       [&](const std::string& input, const std::string& output, bool overwrite) {
+                           exporter::WriteFits(input, output, overwrite, created);
+                       });
+}
+
+int PngCommand(const TBatchOptions& options, int size) {
+    return ConvertEach(options, ".png",
+                       [&](const std::string& input, const std::string& output, bool overwrite) {
+                           // A file that cannot be opened is refused as fits refuses it.
+                           if (rtl::TByteFile file; !file.Open(input)) {
+                               throw exporter::ERefusedFile(view::RefusalLine(input, {}));
+                           }
+                           exporter::WritePreviewPng(input, output, size, overwrite);
+                       });
 }
 
 int CatalogCommand(const TBatchOptions& options, bool json) {

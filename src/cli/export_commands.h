@@ -1,4 +1,4 @@
-// The commands that take OES files out of Korimo: fits and catalog, on the batch driver.
+// The commands that take OES files out of Korimo: fits, png and catalog, on the batch driver.
 #pragma once
 
 #include <ctime>
@@ -19,6 +19,10 @@ struct TBatchOptions {
 // One FITS file per OES input. created is the time written as each file's DATE. Returns the exit
 // status: 0, or 1 when a file failed.
 int FitsCommand(const TBatchOptions& options, std::time_t created);
+
+// One PNG of the preview per OES input: the preview bitmap itself (size 0), or scaled down to fit
+// size x size. Returns the exit status.
+int PngCommand(const TBatchOptions& options, int size);
 
 // The header catalogue of the inputs on standard output, CSV or JSON. Returns the exit status.
 int CatalogCommand(const TBatchOptions& options, bool json);

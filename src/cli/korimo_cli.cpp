@@ -32,6 +32,8 @@ constexpr const char* kUsage =
     "  sample DIR             write a set of demo files into DIR\n"
     "  fits [-r] PATH... [-o DIR] [--force] [-j N]\n"
     "                         convert OES files to FITS\n"
+    "  png [-r] PATH... [-o DIR] [--size N] [--force] [-j N]\n"
+    "                         write the previews of OES files as PNG\n"
     "  catalog [--json] [-r] [-j N] PATH...\n"
     "                         a table of the OES files' headers on standard output\n"
     "  --help                 print this text; COMMAND --help: the command's own\n"
@@ -218,6 +220,19 @@ int main(int argc, char** argv) {
         "its extension, beside it or in DIR");
     AddBatchOptions(*fits, fitsOptions, true);
 
+    korimo::cli::TBatchOptions pngOptions;
+    int pngSize = 0;
+    auto* png = app.add_subcommand(
+        "png",
+        "write the preview of OES files as PNG: one file each, named as the input with .png in "
+        "place of its extension, beside it or in DIR");
+    AddBatchOptions(*png, pngOptions, true);
+    png->add_option("--size", pngSize,
+                    "scale the preview down to fit N x N, keeping its aspect ratio (default: the "
+                    "preview's own size)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 32767));
+
     korimo::cli::TBatchOptions catalogOptions;
     bool json = false;
     auto* catalog = app.add_subcommand(
@@ -250,6 +265,7 @@ int main(int argc, char** argv) {
     if (*preview) return Preview(file, out);
     if (*sample) return Sample(file);
     if (*fits) return korimo::cli::FitsCommand(fitsOptions, korimo::cli::CreationTime());
+    if (*png) return korimo::cli::PngCommand(pngOptions, pngSize);
     if (*catalog) return korimo::cli::CatalogCommand(catalogOptions, json);
     return Usage();
 }

@@ -600,7 +600,6 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
 
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
                std::time_t created) {
-    if (!overwrite && PathExists(outputPath)) throw EOutputError(kMsgOutputExists);
     rtl::TByteFile input;
     TOESHeader header;
     OpenOESFile(inputPath, input, header);

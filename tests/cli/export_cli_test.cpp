@@ -3,9 +3,11 @@
 // number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_run.h"
@@ -40,6 +42,19 @@ bool IsFits(const std::string& path) {
     return Text(ReadFile(path)).starts_with("SIMPLE  =                    T");
 }
 
+bool IsPng(const std::string& path) {
+    return Text(ReadFile(path)).starts_with("\x89PNG\r\n\x1A\n");
+}
+
+// The width and height in a PNG's IHDR chunk.
+std::pair<int, int> PngSize(const std::string& path) {
+    const auto bytes = ReadFile(path);
+    const auto at = [&](std::size_t i) {
+        return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
+    };
+    return {at(16), at(20)};
+}
+
 TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
     struct TCase {
         const char* name;
@@ -59,22 +74,50 @@ TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
          "Die Datei kann nicht ge\xC3\xB6"
          "ffnet werden"},
     };
-    for (const TCase& c : cases) {
-        TTempDir dir;
-        WriteImage(dir.File("a.oes"), 1);
-        WriteImage(dir.File("c.oes"), 2);
-        if (!c.content.empty()) WriteFile(dir.File("bad.oes"), c.content);
-        const TRun run =
-            RunCli(dir, {"fits", dir.File("a.oes"), dir.File("bad.oes"), dir.File("c.oes")});
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.err, dir.File("bad.oes") + ": " + c.reason + "\n") << c.name;
-        EXPECT_TRUE(IsFits(dir.File("a.fits")) && IsFits(dir.File("c.fits"))) << c.name;
-        // No FITS and no temporary file for the bad one.
-        std::vector<std::string> expected = {".stderr", ".stdout", "a.fits",
-                                             "a.oes",   "c.fits",  "c.oes"};
-        if (!c.content.empty()) expected.insert(expected.begin() + 4, "bad.oes");
-        EXPECT_EQ(Entries(dir.Path()), expected) << c.name;
+    for (const std::string command : {"fits", "png"}) {
+        const std::string extension = "." + command;
+        const auto isOutput = command == "fits" ? IsFits : IsPng;
+        for (const TCase& c : cases) {
+            TTempDir dir;
+            WriteImage(dir.File("a.oes"), 1);
+            WriteImage(dir.File("c.oes"), 2);
+            if (!c.content.empty()) WriteFile(dir.File("bad.oes"), c.content);
+            const TRun run =
+                RunCli(dir, {command, dir.File("a.oes"), dir.File("bad.oes"), dir.File("c.oes")});
+            EXPECT_EQ(run.status, 1) << command << ": " << c.name;
+            EXPECT_EQ(run.err, dir.File("bad.oes") + ": " + c.reason + "\n")
+                << command << ": " << c.name;
+            EXPECT_TRUE(isOutput(dir.File("a" + extension)) && isOutput(dir.File("c" + extension)))
+                << command << ": " << c.name;
+            // No output and no temporary file for the bad one.
+            std::vector<std::string> expected = {"a" + extension, "a.oes", "c" + extension,
+                                                 "c.oes"};
+            if (!c.content.empty()) expected.push_back("bad.oes");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Entries(dir.Path()), expected) << command << ": " << c.name;
+        }
     }
+}
+
+TEST(ExportCli, PngOfThePreviewOrScaledToFitASquare) {
+    TTempDir dir;
+    TOESHeader header = MakeHeader(40, 10, 4);
+    WriteFile(dir.File("wide.oes"),
+              korimo::testing::OESFileBytes(header, std::vector<std::uint8_t>(400, 7)));
+    ASSERT_EQ(RunCli(dir, {"preview", dir.File("wide.oes"), dir.File("wide.bmp")}).status, 0);
+    const auto bitmap = ReadFile(dir.File("wide.bmp"));
+    const int width = bitmap[18] | bitmap[19] << 8;
+    const int height = bitmap[22] | bitmap[23] << 8;
+
+    const TRun full = RunCli(dir, {"png", dir.File("wide.oes")});
+    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(PngSize(dir.File("wide.png")), std::make_pair(width, height));
+    const TRun small =
+        RunCli(dir, {"png", "--size", "8", dir.File("wide.oes"), "-o", dir.File("small")});
+    EXPECT_EQ(small.status, 0) << small.err;
+    const auto [w, h] = PngSize(dir.File("small/wide.png"));
+    EXPECT_EQ(std::max(w, h), 8);
+    EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(width) / height, 0.5);
 }
 
 TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
@@ -89,8 +132,7 @@ TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
     const TRun forced = RunCli(dir, {"fits", "--force", dir.File("a.oes")});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_TRUE(IsFits(dir.File("a.fits")));
-    EXPECT_EQ(Entries(dir.Path()),
-              (std::vector<std::string>{".stderr", ".stdout", "a.fits", "a.oes"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.fits", "a.oes"}));
 }
 
 TEST(ExportCli, InputsThatWouldShareAnOutputAreReported) {
