@@ -75,6 +75,10 @@ void TFitsChecksum::Add(const std::uint8_t* bytes, std::size_t count) {
     pendingCount_ = count;
 }
 
+void TFitsChecksum::AddWordSum(std::uint64_t plainSum) {
+    sum_ = Fold(sum_ + Fold(plainSum));
+}
+
 std::uint32_t TFitsChecksum::Sum() const {
     std::uint64_t sum = sum_;
     if (pendingCount_ > 0) {

@@ -13,6 +13,10 @@ class TFitsChecksum {
 public:
     // Adds count bytes that follow the bytes added so far.
     void Add(const std::uint8_t* bytes, std::size_t count);
+    // Adds whole words that the caller summed itself as plain numbers (each word the big-endian
+    // value of four bytes that stand at a multiple of 4 in the stream), as bytes would add them.
+    // Only while the bytes added so far are whole words.
+    void AddWordSum(std::uint64_t plainSum);
     // The sum of everything added, the missing bytes of the last word taken as zeros (the fill
     // of a FITS data unit).
     std::uint32_t Sum() const;

@@ -3,10 +3,6 @@
 #include <fitsio.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -21,6 +17,7 @@
 #include "export/atomic_file.h"
 #include "export/export_errors.h"
 #include "export/fits_checksum.h"
+#include "export/fits_pixels.h"
 #include "export/header_fields.h"
 #include "export/header_values.h"
 #include "export/number_texts.h"
@@ -375,49 +372,6 @@ std::vector<std::uint8_t> HeaderExtension(const TOESHeader& header) {
     return fits.HduBytes();
 }
 
-// Widens lo..hi by count values. A NaN changes nothing: both tests fail for it, and the packed
-// minimum and maximum then keep their second operand.
-template <typename T>
-void WidenRange(const std::uint8_t* bytes, std::size_t count, T& lo, T& hi) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    constexpr std::size_t kLanes = 16 / sizeof(T);
-    if (count >= kLanes) {
-        const auto load = [&](std::size_t at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at * sizeof(T)));
-        };
-        __m128i low = load(0);
-        __m128i high = low;
-        for (i = kLanes; i + kLanes <= count; i += kLanes) {
-            const __m128i v = load(i);
-            if constexpr (std::is_same_v<T, std::uint8_t>) {
-                low = _mm_min_epu8(low, v);
-                high = _mm_max_epu8(high, v);
-            } else if constexpr (std::is_same_v<T, std::int16_t>) {
-                low = _mm_min_epi16(low, v);
-                high = _mm_max_epi16(high, v);
-            } else {
-                low = _mm_castps_si128(_mm_min_ps(_mm_castsi128_ps(v), _mm_castsi128_ps(low)));
-                high = _mm_castps_si128(_mm_max_ps(_mm_castsi128_ps(v), _mm_castsi128_ps(high)));
-            }
-        }
-        T lanes[2][kLanes];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), high);
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            lo = lanes[0][k] < lo ? lanes[0][k] : lo;
-            hi = lanes[1][k] > hi ? lanes[1][k] : hi;
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        T v;
-        std::memcpy(&v, bytes + i * sizeof v, sizeof v);
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-}
-
 template <typename T>
 TDecoded<std::string> Extreme(T v, bool empty, bool allNaN) {
     if (empty) return {std::nullopt, "the image has no pixels"};
@@ -436,39 +390,6 @@ TValueRange RangeResult(T lo, T hi, bool empty) {
     return {Extreme(lo, empty, allNaN), Extreme(hi, empty, allNaN)};
 }
 
-// The values of count bytes of type T in big-endian order, bit for bit (integer moves only, so a
-// float NaN keeps its payload).
-template <typename T>
-void ToBigEndian(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes) {
-    if constexpr (sizeof(T) == 1) {
-        std::memcpy(out, in, bytes);
-        return;
-    }
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= bytes; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if constexpr (sizeof(T) == 4) {
-            // The two 16-bit halves of each 32-bit lane change places first.
-            v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
-        }
-        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-    }
-#endif
-    using TWord = std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>;
-    for (; i + sizeof(TWord) <= bytes; i += sizeof(TWord)) {
-        TWord v;
-        std::memcpy(&v, in + i, sizeof v);
-        if constexpr (sizeof(TWord) == 2) {
-            v = __builtin_bswap16(v);
-        } else {
-            v = __builtin_bswap32(v);
-        }
-        std::memcpy(out + i, &v, sizeof v);
-    }
-}
-
 struct TDataUnit {
     std::uint32_t Sum = 0;  // DATASUM
     TValueRange Range;
@@ -479,11 +400,7 @@ struct TDataUnit {
 // the range of the values.
 template <typename T>
 TDataUnit WriteDataUnitOf(const TImageSize& size, const TPixelReader& read, const TFitsSink& sink) {
-    TFitsChecksum sum;
-    T lo = std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
-                                                : std::numeric_limits<T>::max();
-    T hi = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
-                                                : std::numeric_limits<T>::lowest();
+    TFitsRows<T> values;
     const std::size_t rowBytes = size.RowBytes();
     const auto rows = static_cast<std::size_t>(size.Rows);
     if (rowBytes > 0 && rows > 0) {
@@ -493,21 +410,18 @@ TDataUnit WriteDataUnitOf(const TImageSize& size, const TPixelReader& read, cons
         std::vector<std::uint8_t> out(chunkRows * rowBytes);
         for (std::size_t done = 0; done < rows;) {
             const std::size_t n = std::min(chunkRows, rows - done);
-            const std::size_t bytes = n * rowBytes;
-            read((rows - done - n) * rowBytes, in.data(), bytes);
-            WidenRange(in.data(), bytes / sizeof(T), lo, hi);
+            read((rows - done - n) * rowBytes, in.data(), n * rowBytes);
             for (std::size_t r = 0; r < n; ++r) {
-                ToBigEndian<T>(in.data() + (n - 1 - r) * rowBytes, out.data() + r * rowBytes,
-                               rowBytes);
+                values.Put(in.data() + (n - 1 - r) * rowBytes, out.data() + r * rowBytes,
+                           static_cast<std::size_t>(size.Columns));
             }
-            sum.Add(out.data(), bytes);
-            sink.Append(out.data(), bytes);
+            sink.Append(out.data(), n * rowBytes);
             done += n;
         }
     }
     const std::vector<std::uint8_t> fill(Blocks(size.Bytes()) - size.Bytes(), 0);
     if (!fill.empty()) sink.Append(fill.data(), fill.size());
-    return {sum.Sum(), RangeResult(lo, hi, size.Bytes() == 0)};
+    return {values.Sum(), RangeResult(values.Lo(), values.Hi(), size.Bytes() == 0)};
 }
 
 TDataUnit WriteDataUnit(int bitpix, const TImageSize& size, const TPixelReader& read,

@@ -5,6 +5,7 @@
 #include <fitsio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +173,53 @@ TEST(FitsWriter, PixelsOfEachTypeStayRawWithTheRowsReversed) {
     }
 }
 
+// The float that a keyword's number text gives when read as a double and rounded, as FITS
+// readers do.
+float ReadAsFloat(const std::string& text) {
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+
+// Rows wide enough for the packed loops, of an odd width so that a 16-bit row begins in the
+// second half of a checksum word every other time.
+TEST(FitsWriter, WideOddRowsKeepValuesRangeAndChecksums) {
+    constexpr int kColumns = 37;
+    constexpr int kRows = 5;
+    std::uint32_t random = 12345;
+    const auto next = [&] { return random = random * 1664525u + 1013904223u; };
+    for (const int typ : {4, 9, 32}) {
+        const int bytesPerValue = typ == 4 ? 1 : (typ == 9 ? 2 : 4);
+        std::vector<std::uint8_t> pixels(kColumns * kRows * bytesPerValue);
+        for (auto& b : pixels) b = static_cast<std::uint8_t>(next() >> 24);
+        if (typ == 32) {
+            // Finite floats only, one NaN among them.
+            for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i + 3] &= 0x3F;
+            const float nan = std::nanf("");
+            std::memcpy(pixels.data() + 40, &nan, 4);
+        }
+        double lo = INFINITY, hi = -INFINITY;
+        for (std::size_t i = 0; i < pixels.size(); i += bytesPerValue) {
+            double v = 0;
+            if (typ == 4) v = pixels[i];
+            if (typ == 9) v = static_cast<std::int16_t>(pixels[i] | pixels[i + 1] << 8);
+            if (typ == 32) {
+                float f;
+                std::memcpy(&f, pixels.data() + i, 4);
+                if (std::isnan(f)) continue;
+                v = f;
+            }
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        TFitsFile fits(BuildFits(MakeHeader(kColumns, kRows, typ), pixels.data(), kCreated));
+        EXPECT_EQ(fits.DataBytes(pixels.size()),
+                  ExpectedData(pixels, kColumns, kRows, bytesPerValue))
+            << typ;
+        EXPECT_TRUE(fits.ChecksumsHold()) << typ;
+        EXPECT_EQ(ReadAsFloat(fits.Value("DATAMIN")), static_cast<float>(lo)) << typ;
+        EXPECT_EQ(ReadAsFloat(fits.Value("DATAMAX")), static_cast<float>(hi)) << typ;
+    }
+}
+
 TEST(FitsWriter, TheHeaderExtensionHoldsTheHeaderVerbatim) {
     TOESHeader header = MakeHeader(1, 1, 9);
     for (std::size_t i = 132; i < 240; ++i) reinterpret_cast<std::uint8_t*>(&header)[i] = 0xA5;
@@ -204,12 +252,6 @@ TOESHeader KnownHeader() {
     header.ImagRot = 0.1f;
     header.SeqNum = -7;
     return header;
-}
-
-// The float that a keyword's number text gives when read as a double and rounded, as FITS
-// readers do.
-float ReadAsFloat(const std::string& text) {
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 
 TEST(FitsWriter, KeywordsOfAKnownHeader) {
