@@ -107,15 +107,14 @@ struct TCsvCell {
     void operator()(const TReal& x) const { line += x.Text; }
 };
 
+// A JSON value: strings escaped by nlohmann-json, numbers as their shortest text (the same text as
+// the CSV's), null for no value and for a number that is not finite.
 struct TJsonCell {
-    nlohmann::ordered_json operator()(const TNoValue&) const { return nullptr; }
-    nlohmann::ordered_json operator()(const std::string& text) const { return text; }
-    nlohmann::ordered_json operator()(std::int64_t n) const { return n; }
-    // The double nearest to the shortest text prints as that text again.
-    nlohmann::ordered_json operator()(const TReal& x) const {
-        if (!std::isfinite(x.Value)) return nullptr;
-        return x.Value;
-    }
+    std::string& text;
+    void operator()(const TNoValue&) const { text += "null"; }
+    void operator()(const std::string& value) const { text += nlohmann::json(value).dump(); }
+    void operator()(std::int64_t n) const { text += std::to_string(n); }
+    void operator()(const TReal& x) const { text += std::isfinite(x.Value) ? x.Text : "null"; }
 };
 
 }  // namespace
@@ -160,12 +159,16 @@ std::string CsvRecord(const std::string& path, const TOESHeader& header) {
 }
 
 std::string JsonRecord(const std::string& path, const TOESHeader& header) {
-    nlohmann::ordered_json record = nlohmann::ordered_json::object();
     const auto& names = CatalogColumns();
     const std::vector<TCell> cells = Cells(path, header);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        record[names[i]] = std::visit(TJsonCell{}, cells[i]);
-    return record.dump();
+    std::string text = "{";
+    text.reserve(2048);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) text += ',';
+        text += '"' + names[i] + "\":";
+        std::visit(TJsonCell{text}, cells[i]);
+    }
+    return text + "}";
 }
 
 }  // namespace korimo::exporter
