@@ -6,10 +6,8 @@
 // values bit for bit, and whose extension holds the header verbatim. The catalogue record of a
 // recognised file is a CSV line with every column and a JSON object that parses.
 #include <fitsio.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,22 +25,6 @@
 namespace {
 
 using namespace korimo::fuzz;
-
-constexpr std::array<std::int64_t, 4> kOtherKindSizes = {31872, 63007, 63367, 261120};
-
-const std::string& InputPath(const std::uint8_t* data, std::size_t size) {
-    static const int fd = memfd_create("korimo-export-fuzz", MFD_CLOEXEC);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    Check(fd >= 0, "memfd_create");
-    Check(ftruncate(fd, 0) == 0, "ftruncate");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        Check(n > 0, "pwrite");
-        done += static_cast<std::size_t>(n);
-    }
-    return path;
-}
 
 // A folder of its own for the outputs, on a file system in memory where there is one.
 const std::filesystem::path& OutputFolder() {
@@ -147,17 +129,12 @@ void CheckCatalog(const std::string& path, const korimo::TOESHeader& h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = InputPath(data, size);
+    const std::string& path = InMemoryFile(data, size);
     const std::string output = (OutputFolder() / "out.fits").string();
     const auto fileSize = static_cast<std::int64_t>(size);
 
-    bool oes = fileSize > 512;
-    for (const auto s : kOtherKindSizes) oes = oes && fileSize != s;
     korimo::TOESHeader h{};
-    if (oes) {
-        std::memcpy(&h, data, sizeof h);
-        oes = h.Magic1 == korimo::kOESMagic1 && h.Magic2 == korimo::kOESMagic2;
-    }
+    const bool oes = RecognisedAsOES(data, size, h);
     const int bps = korimo::BytesPerSample(h.Typ);
     const auto rows = static_cast<std::int16_t>(h.dy);
     const auto columns = static_cast<std::int16_t>(h.dx);

@@ -13,38 +13,23 @@ new file (the output is removed before each run). A ratio is the median of the r
 median wall times.
 """
 import argparse
-import json
 import os
 import statistics
-import subprocess
 import sys
+
+from run_peers import hyperfine
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 FITS_FILES = ("t9-4096x4096", "t32-4096x4096")
 
 
-def hyperfine(commands, runs, json_path, prepare=None):
-    args = ["hyperfine", "-N", "--warmup", "1", "--runs", str(runs), "--style", "none",
-            "--export-json", json_path]
-    for name, command in commands.items():
-        if prepare:
-            args += ["--prepare", prepare[name]]
-        args += ["-n", name, command]
-    done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    if done.returncode != 0:
-        sys.stderr.write(done.stderr)
-        done.check_returncode()
-    with open(json_path) as f:
-        return {r["command"]: r["times"] for r in json.load(f)["results"]}
-
-
 def rounds_of(commands, rounds, runs, out, label, prepare=None):
     times = {key: [] for key in commands}
     medians = []
     for r in range(rounds):
-        measured = hyperfine(commands, runs, os.path.join(out, f"{label}-round{r + 1}.json"),
-                             prepare)
+        measured = hyperfine(list(commands.values()), list(commands.keys()), runs,
+                             os.path.join(out, f"{label}-round{r + 1}.json"), prepare)
         for key in commands:
             times[key] += measured[key]
         medians.append({key: statistics.median(measured[key]) for key in commands})

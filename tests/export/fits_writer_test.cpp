@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/export_errors.h"
@@ -258,35 +259,42 @@ TEST(FitsWriter, KeywordsOfAKnownHeader) {
     const TOESHeader header = KnownHeader();
     const auto pixels = korimo::testing::Bytes16({5, -3});
     TFitsFile fits(BuildFits(header, pixels.data(), kCreated));
-    EXPECT_EQ(fits.String("DATE-OBS"), "1987-04-10T19:21:00.000");
-    EXPECT_EQ(fits.Value("MJD-OBS"), "46895.80625000");
-    EXPECT_EQ(fits.Value("JD"), "2446896.30625000");
-    EXPECT_EQ(fits.Value("EXPTIME"), "90.5");
-    EXPECT_EQ(fits.Value("CCD-TEMP"), "-25.3");
-    EXPECT_EQ(fits.String("OBJCTRA"), "05 34 32.500");
-    EXPECT_EQ(fits.String("OBJCTDEC"), "-22 00 15.25");
-    EXPECT_EQ(fits.Value("RA"), "83.63541667");
-    EXPECT_EQ(fits.Value("DEC"), "-22.00423611");
-    EXPECT_EQ(fits.Value("SITELAT"), "48.50000000");
-    EXPECT_EQ(fits.Value("SITELONG"), "15.00000000");
+    // Each keyword's value as in its card; strings without their quotes.
+    const std::pair<const char*, const char*> expected[] = {
+        {"DATE-OBS", "1987-04-10T19:21:00.000"},
+        {"MJD-OBS", "46895.80625000"},
+        {"JD", "2446896.30625000"},
+        {"EXPTIME", "90.5"},
+        {"CCD-TEMP", "-25.3"},
+        {"OBJCTRA", "05 34 32.500"},
+        {"OBJCTDEC", "-22 00 15.25"},
+        {"RA", "83.63541667"},
+        {"DEC", "-22.00423611"},
+        {"SITELAT", "48.50000000"},
+        {"SITELONG", "15.00000000"},
+        {"DATAMIN", "-3"},
+        {"DATAMAX", "5"},
+        {"BUNIT", "adu"},
+        {"ROWORDER", "BOTTOM-UP"},
+        {"SWCREATE", "Korimo 1.00"},
+        {"DATE", "2001-09-09T01:46:40"},
+        // The raw fields.
+        {"OESDX", "2"},
+        {"OESTYP", "9"},
+        {"OESSEQNU", "-7"},
+        {"OESMAGI1", "19590804"},
+        {"OESRES1", "000000000000000000000000000000000000000000000000000000"},
+    };
+    for (const auto& [keyword, value] : expected) {
+        const std::string text = fits.Value(keyword);
+        EXPECT_EQ(text.starts_with('\'') ? fits.String(keyword) : text, value) << keyword;
+    }
     EXPECT_NE(fits.Comments().find("Longitude is stored west positive"), std::string::npos);
-    EXPECT_EQ(fits.Value("DATAMIN"), "-3");
-    EXPECT_EQ(fits.Value("DATAMAX"), "5");
-    EXPECT_EQ(fits.String("BUNIT"), "adu");
-    EXPECT_EQ(fits.String("ROWORDER"), "BOTTOM-UP");
-    EXPECT_EQ(fits.String("SWCREATE"), "Korimo 1.00");
-    EXPECT_EQ(fits.String("DATE"), "2001-09-09T01:46:40");
     EXPECT_TRUE(fits.ChecksumsHold());
-
-    // The raw fields, the floats bit for bit.
-    EXPECT_EQ(fits.Value("OESDX"), "2");
-    EXPECT_EQ(fits.Value("OESTYP"), "9");
-    EXPECT_EQ(fits.Value("OESSEQNU"), "-7");
-    EXPECT_EQ(fits.Value("OESMAGI1"), "19590804");
+    // The floats bit for bit.
     EXPECT_EQ(ReadAsFloat(fits.Value("OESTEMPE")), -25.3f);
     EXPECT_EQ(ReadAsFloat(fits.Value("OESIMAGR")), 0.1f);
     EXPECT_EQ(ReadAsFloat(fits.Value("OESSTART")), header.StarTime);
-    EXPECT_EQ(fits.String("OESRES1"), std::string(54, '0'));
     // A float that is no number is a string; the comment keeps its bits.
     EXPECT_EQ(fits.String("OESJULDA"), "NaN");
     char value[FLEN_VALUE] = {};
