@@ -55,11 +55,13 @@ std::uint64_t SumOfWords(const std::uint8_t* bytes, std::size_t count) {
 }  // namespace
 
 void TFitsChecksum::Add(const std::uint8_t* bytes, std::size_t count) {
-    while (pendingCount_ > 0 && pendingCount_ < 4 && count > 0) {
-        pending_[pendingCount_++] = *bytes++;
-        --count;
-    }
-    if (pendingCount_ == 4) {
+    // First the word that the bytes added before began.
+    if (pendingCount_ > 0) {
+        while (pendingCount_ < 4 && count > 0) {
+            pending_[pendingCount_++] = *bytes++;
+            --count;
+        }
+        if (pendingCount_ < 4) return;
         sum_ = Fold(sum_ + BigEndianWord(pending_));
         pendingCount_ = 0;
     }

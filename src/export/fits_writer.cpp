@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "export/atomic_file.h"
@@ -29,6 +28,7 @@ namespace korimo::exporter {
 namespace {
 
 constexpr std::size_t kFitsBlock = 2880;
+constexpr std::size_t kCardLength = 80;
 // Bytes of a remark string that fit one keyword; longer ones continue on CONTINUE cards.
 constexpr std::size_t kFitsStringLength = 68;
 // Characters of a COMMENT card's text.
@@ -85,7 +85,7 @@ public:
         for (int i = 1; i <= cards; ++i) {
             fits_read_record(file_, i, card, &status_);
             text += card;
-            text.resize(text.size() / 80 * 80 + (text.size() % 80 == 0 ? 0 : 80), ' ');
+            text.resize(static_cast<std::size_t>(i) * kCardLength, ' ');
         }
         Check("fits_read_record");
         text += "END";

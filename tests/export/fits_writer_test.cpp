@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "export/export_errors.h"
+#include "export/fits_checksum.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -218,6 +219,32 @@ TEST(FitsWriter, WideOddRowsKeepValuesRangeAndChecksums) {
         EXPECT_TRUE(fits.ChecksumsHold()) << typ;
         EXPECT_EQ(ReadAsFloat(fits.Value("DATAMIN")), static_cast<float>(lo)) << typ;
         EXPECT_EQ(ReadAsFloat(fits.Value("DATAMAX")), static_cast<float>(hi)) << typ;
+    }
+}
+
+// The sum does not depend on how the bytes are handed over, and is the ones' complement sum of
+// the big-endian words.
+TEST(FitsChecksum, PiecesOfAnySizeGiveTheSumOfTheWords) {
+    std::vector<std::uint8_t> bytes(1001);
+    std::uint32_t random = 99;
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>((random = random * 1664525u + 1013904223u) >> 24);
+    std::uint64_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            word = word << 8 | (i + k < bytes.size() ? bytes[i + k] : 0);
+        }
+        plain += word;
+    }
+    while (plain >> 32) plain = (plain & 0xFFFFFFFF) + (plain >> 32);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{1001}}) {
+        korimo::exporter::TFitsChecksum sum;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            sum.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+        EXPECT_EQ(sum.Sum(), plain) << piece;
     }
 }
 
