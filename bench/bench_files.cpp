@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
+#include "korimolib/oes_reader.h"
 
 namespace korimo::bench {
 
 std::int64_t TBenchFile::Bytes() const {
-    const std::int64_t bytesPerSample = typ == 4 ? 1 : (typ == 9 ? 2 : 4);
-    return 512 + Pixels() * bytesPerSample;
+    return 512 + Pixels() * BytesPerSample(typ);
 }
 
 const std::vector<TBenchFile>& BenchFiles() {

@@ -1,10 +1,10 @@
 // korimo-float-check [--exhaustive] [DIR]: checks that the reader's samples of the float types
-// (Typ 32 and 34) are those of the plain rule, computed here value by value in extended
-// precision, for a set of value ranges (Minimum, Maximum): random bit patterns, values next to
-// every place where the rule's truncation changes, and the special values. A value on which the
-// rule raises must raise at that value, with the samples before it kept. --exhaustive goes
-// through all 2^32 bit patterns for each range (in rows of 16000) instead of the random ones.
-// Prints what it checked; exit status 1 on the first difference.
+// (Typ 32 and 34) are those of the reference model of the rule (tests/support), computed value
+// by value in extended precision, for a set of value ranges (Minimum, Maximum): random bit
+// patterns, values next to every place where the rule's truncation changes, and the special
+// values. A value on which the rule raises must raise at that value, with the samples before it
+// kept. --exhaustive goes through all 2^32 bit patterns for each range (in rows of 16000)
+// instead of the random ones. Prints what it checked; exit status 1 on the first difference.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -20,6 +20,7 @@
 
 #include "korimolib/oes_header.h"
 #include "korimolib/oes_reader.h"
+#include "reference_models.h"
 #include "rtl/errors.h"
 
 namespace {
@@ -36,27 +37,11 @@ constexpr TRange kRanges[] = {
     {32, 1.0f, 1.0005f},   {32, 0.0011f, 0.0f},   {32, 7.25f, 2.5f},
 };
 
-// The rule: the sample of v, or nothing where the rule raises.
-struct TRule {
-    long double offset;
-    long double factor;
+using korimo::testing::TReferenceFloatRule;
 
-    explicit TRule(const TRange& range)
-        : offset(std::fabs(static_cast<long double>(range.minimum))) {
-        factor = 4096;
-        if (range.typ == 32) {
-            const long double d = static_cast<long double>(range.maximum) - range.minimum;
-            if (!(std::fabs(d) <= 0.001L)) factor = static_cast<float>(4096.0L / d);
-        }
-    }
-    std::optional<std::int16_t> Sample(float v) const {
-        const long double x = (offset + v) * factor;
-        if (!(x > -2147483649.0L && x < 2147483648.0L)) return std::nullopt;
-        const auto t = static_cast<std::int64_t>(x);
-        return static_cast<std::int16_t>(
-            std::min<std::int64_t>(3 * std::max<std::int64_t>(t, 0), 32766));
-    }
-};
+TReferenceFloatRule RuleOf(const TRange& range) {
+    return TReferenceFloatRule(range.typ, range.maximum, range.minimum);
+}
 
 class TChecker {
 public:
@@ -65,7 +50,7 @@ public:
     // Reads values (one row of up to 16383) through the reader and compares every sample; when
     // raiseAt is set the read must raise there.
     bool Check(const TRange& range, const std::vector<float>& values, std::int32_t columns) {
-        const TRule rule(range);
+        const TReferenceFloatRule rule = RuleOf(range);
         korimo::TOESHeader header{};
         header.dx = columns;
         header.dy = static_cast<std::int32_t>(values.size() / static_cast<std::size_t>(columns));
@@ -146,11 +131,11 @@ constexpr std::size_t kBlockRows = 256;
 
 // Values next to each place where trunc(x) reaches a whole number k, a few steps either side.
 std::vector<float> NearWholeNumbers(const TRange& range, std::mt19937_64& random) {
-    const TRule rule(range);
+    const TReferenceFloatRule rule = RuleOf(range);
     std::vector<float> values;
     std::uniform_int_distribution<int> steps(-4, 4);
     for (int k = -3; k <= 11000; ++k) {
-        const long double v = k / rule.factor - rule.offset;
+        const long double v = k / rule.Factor() - rule.AbsMinimum();
         if (!std::isfinite(v) || std::fabs(v) > 3.4e38L) continue;
         const float near = static_cast<float>(v);
         for (int s = 0; s < 6; ++s) {
@@ -177,7 +162,7 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(20240611);
 
     for (const TRange& range : kRanges) {
-        const TRule rule(range);
+        const TReferenceFloatRule rule = RuleOf(range);
         std::vector<float> raising;
         for (const std::int32_t columns : kLayouts) {
             // Values on which the rule does not raise, in blocks of whole rows.
@@ -233,7 +218,7 @@ int main(int argc, char** argv) {
                 if (!checker.Check(range, values, 300)) return 1;
             }
         }
-        std::printf("Typ %d, Maximum %g, Minimum %g: the same samples as the plain rule\n",
+        std::printf("Typ %d, Maximum %g, Minimum %g: the same samples as the reference rule\n",
                     range.typ, range.maximum, range.minimum);
     }
     std::printf("%llu values checked\n", static_cast<unsigned long long>(checker.Checked()));

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +18,13 @@
 #include "korimolib/grey_table.h"
 #include "korimolib/oes_reader.h"
 #include "korimolib/preview_bitmap.h"
+#include "ratio_reporter.h"
 #include "view/file_view.h"
 
 namespace {
 
 using korimo::bench::TBenchFile;
+using korimo::bench::TRatioReporter;
 
 // One file read once, with what the stage benchmarks start from.
 struct TPrepared {
@@ -156,41 +157,6 @@ constexpr TFamily kFamilies[] = {
     {"ViewFile", FileView},
 };
 
-// Collects the seconds per iteration of every run, and prints the tables at the end: the median
-// of a benchmark's repetitions, or its one run.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& report) override {
-        ConsoleReporter::ReportRuns(report);
-        for (const Run& run : report) {
-            if (run.error_occurred) continue;
-            const double seconds =
-                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = seconds;
-            } else {
-                runs_[name].push_back(seconds);
-            }
-        }
-    }
-
-    // Seconds per iteration of name, or a negative value when it did not run.
-    double Seconds(const std::string& name) const {
-        if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-        const auto r = runs_.find(name);
-        if (r == runs_.end() || r->second.empty()) return -1;
-        std::vector<double> v = r->second;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> runs_;
-};
-
 std::string Key(const char* family, const TBenchFile& file) {
     return std::string(family) + "/" + file.name;
 }
@@ -274,7 +240,7 @@ int main(int argc, char** argv) {
         p.bytes.resize(static_cast<std::size_t>(file.Bytes()));
         if (korimo::bench::ReadWholeFile(p.path, p.bytes.data(), p.bytes.size()) !=
             p.bytes.size()) {
-            std::fprintf(stderr, "korimo_bench: %s is short\n", p.path.c_str());
+            std::fprintf(stderr, "korimo-bench: %s is short\n", p.path.c_str());
             return 1;
         }
         std::memcpy(&p.header, p.bytes.data(), sizeof p.header);

@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "MainUnit.h"
 #include "OESUnit.h"
 #include "bench_files.h"
+#include "ratio_reporter.h"
 #include "vcl/application.h"
 #include "vcl/graphics.h"
 #include "view/file_view.h"
@@ -64,28 +64,6 @@ void FileView(benchmark::State& state, const TCase* c) {
     }
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& report) override {
-        ConsoleReporter::ReportRuns(report);
-        for (const Run& run : report) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (median || single)
-                seconds_[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-    double Seconds(const std::string& name) const {
-        const auto found = seconds_.find(name);
-        return found == seconds_.end() ? -1 : found->second;
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +80,7 @@ int main(int argc, char** argv) {
 
     vcl::Application.Initialize(argc, argv);
     vcl::Application.SetErrorBox([](const QString& caption, const QString& text) {
-        std::fprintf(stderr, "korimo_window_bench: %s: %s\n", caption.toLocal8Bit().constData(),
+        std::fprintf(stderr, "korimo-window-bench: %s: %s\n", caption.toLocal8Bit().constData(),
                      text.toLocal8Bit().constData());
         std::exit(1);
     });
@@ -117,7 +95,7 @@ int main(int argc, char** argv) {
                 c.row = row;
         }
         if (c.row < 0) {
-            std::fprintf(stderr, "korimo_window_bench: %s is not in the file list\n",
+            std::fprintf(stderr, "korimo-window-bench: %s is not in the file list\n",
                          c.path.c_str());
             return 1;
         }
@@ -129,7 +107,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
 
-    TRatioReporter reporter;
+    korimo::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
         "\nSelection to preview painted, against the file view alone (CPU time per call, "

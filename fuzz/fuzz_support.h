@@ -1,7 +1,6 @@
 // What the fuzz targets share: a check that stops the run (libFuzzer then keeps the input as a
-// reproducer), and plain models of the arithmetic whose results the targets predict. The models
-// follow the rules of the file format and the preview step by step; they share no code with the
-// routines under test.
+// reproducer), the kind of error a run ended with, and models of the arithmetic whose results
+// the targets predict (the cells and the float rule come from the tests' reference models).
 #pragma once
 
 #include <sys/mman.h>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "korimolib/oes_header.h"
+#include "reference_models.h"
 #include "rtl/errors.h"
 
 namespace korimo::fuzz {
@@ -114,11 +114,6 @@ TError ErrorOf(F&& f) {
     return TError::None;
 }
 
-// True when cutting x toward zero gives a 32-bit signed integer.
-inline bool TruncFits(long double x) {
-    return x > -2147483649.0L && x < 2147483648.0L;
-}
-
 template <typename T>
 T Load(const std::uint8_t* at) {
     T v;
@@ -126,8 +121,7 @@ T Load(const std::uint8_t* at) {
     return v;
 }
 
-// The cell of an image pixel: the aspect factors in single precision, the bounds cut toward zero,
-// held as 16 bits (the far bound from the near one before lifting) and lifted to at least 1.
+// The cell of an image pixel by the reference model, or the error that the model raises.
 struct TCell {
     TError error = TError::None;
     std::int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -136,30 +130,13 @@ struct TCell {
 inline TCell ModelCell(std::int16_t column, std::int16_t row, std::int16_t columns,
                        std::int16_t rows, float zoom) {
     TCell cell;
-    float fx = 1;
-    float fy = 1;
-    if (rows < columns) {
-        if (rows == 0) return {TError::ZeroDivide};
-        fy = static_cast<float>(static_cast<long double>(columns) / rows * 0.75L);
-    }
-    if (rows > columns) {
-        if (columns == 0) return {TError::ZeroDivide};
-        fx = static_cast<float>(static_cast<long double>(rows) / columns);
-    }
-    const auto axis = [&](std::int16_t index, float factor, std::int16_t& lo, std::int16_t& hi) {
-        const long double nearBound = static_cast<long double>(index) * zoom * factor;
-        const long double width = static_cast<long double>(zoom) * factor;
-        if (!TruncFits(nearBound) || !TruncFits(width)) return false;
-        const auto nearHeld = static_cast<std::int16_t>(static_cast<std::int32_t>(nearBound));
-        const auto farHeld = static_cast<std::int16_t>(
-            static_cast<std::int64_t>(static_cast<std::int32_t>(width)) + nearHeld);
-        lo = nearHeld < 1 ? std::int16_t{1} : nearHeld;
-        hi = farHeld < 1 ? std::int16_t{1} : farHeld;
-        return true;
-    };
-    if (!axis(column, fx, cell.x0, cell.x1) || !axis(row, fy, cell.y0, cell.y1)) {
-        return {TError::InvalidOp};
-    }
+    cell.error = ErrorOf([&] {
+        const testing::TReferenceCell c = testing::ReferenceCell(column, row, columns, rows, zoom);
+        cell.x0 = c.x0;
+        cell.y0 = c.y0;
+        cell.x1 = c.x1;
+        cell.y1 = c.y1;
+    });
     return cell;
 }
 
@@ -178,31 +155,6 @@ inline TSplit ClassifySplit(float v) {
 
 inline TSplit Worst(TSplit a, TSplit b) {
     return a > b ? a : b;
-}
-
-// The float pixel types: the factor that scales (|Minimum| + v), and whether a value converts.
-struct TFloatRule {
-    bool rangeFails = false;  // Typ 32 with Maximum - Minimum not a number
-    long double absMinimum = 0;
-    long double factor = 4096;
-};
-
-inline TFloatRule FloatRule(std::int32_t typ, float maximum, float minimum) {
-    TFloatRule rule;
-    rule.absMinimum = std::fabs(static_cast<long double>(minimum));
-    if (typ == 32) {
-        const long double d = static_cast<long double>(maximum) - static_cast<long double>(minimum);
-        if (std::isnan(d)) {
-            rule.rangeFails = true;
-        } else if (!(std::fabs(d) <= 0.001L)) {
-            rule.factor = static_cast<float>(4096.0L / d);
-        }
-    }
-    return rule;
-}
-
-inline bool FloatSampleConverts(const TFloatRule& rule, float v) {
-    return TruncFits((rule.absMinimum + static_cast<long double>(v)) * rule.factor);
 }
 
 }  // namespace korimo::fuzz

@@ -36,7 +36,7 @@ TFilling Fill(const TOESHeader& h, char separator) {
     });
     Check(f.error == TError::None || f.error == TError::InvalidOp,
           std::string("header texts: ") + ErrorName(f.error));
-    Check((f.error == TError::None) == (f.texts.size() == korimo::view::kHeaderLabelCount),
+    Check((f.error == TError::None) == (f.texts.size() == korimo::view::kHeaderFieldCount),
           "header texts: stopped without an error, or an error after the last label");
     return f;
 }

@@ -3,7 +3,7 @@
 // and headers made by hand (cut short, impossible sizes, negative sizes, unknown pixel types,
 // not-a-numbers, infinities and denormals, other file kinds).
 //
-//   make_seeds DIR
+//   korimo-fuzz-seeds DIR
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "korimolib/oes_header.h"
 
 namespace {
@@ -28,7 +28,7 @@ void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        std::fprintf(stderr, "make_seeds: cannot write %s\n", (dir / name).c_str());
+        std::fprintf(stderr, "korimo-fuzz-seeds: cannot write %s\n", (dir / name).c_str());
         std::exit(1);
     }
 }
@@ -304,7 +304,7 @@ void PreviewSeeds(const fs::path& dir) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds DIR\n");
+        std::fprintf(stderr, "usage: korimo-fuzz-seeds DIR\n");
         return 2;
     }
     const fs::path root = argv[1];

@@ -34,8 +34,8 @@ TError PredictRead(const korimo::TOESHeader& h, const std::uint8_t* pixels,
     const auto rows = static_cast<std::int16_t>(h.dy);
     const auto columns = static_cast<std::int16_t>(h.dx);
     const bool floats = bps == 4;
-    const TFloatRule rule = FloatRule(h.Typ, h.Maximum, h.Minimum);
-    if (floats && rule.rangeFails) return TError::InvalidOp;
+    const korimo::testing::TReferenceFloatRule rule(h.Typ, h.Maximum, h.Minimum);
+    if (floats && rule.RangeFails()) return TError::InvalidOp;
     if (rows <= 0 || columns <= 0) return TError::None;
     const std::int64_t rowBytes = std::int64_t{columns} * bps;
     for (std::int64_t r = 0; r < rows; ++r) {
@@ -43,7 +43,7 @@ TError PredictRead(const korimo::TOESHeader& h, const std::uint8_t* pixels,
         if (!floats) continue;
         for (std::int64_t c = 0; c < columns; ++c) {
             const auto v = Load<float>(pixels + r * rowBytes + c * 4);
-            if (!FloatSampleConverts(rule, v)) return TError::InvalidOp;
+            if (!rule.Sample(v)) return TError::InvalidOp;
         }
     }
     return TError::None;

@@ -9,6 +9,9 @@ namespace korimo {
 
 int RunProgram(int argc, char** argv) {
     vcl::Application.Initialize(argc, argv);
+    // The title, which captions the error box, is the program's name, whatever its file is
+    // called.
+    vcl::Application.SetTitle("Korimo");
     vcl::Application.CreateForm(HauptForm);
     vcl::Application.CreateForm(OESForm);
     vcl::Application.CreateForm(Intro);

@@ -3,9 +3,9 @@
 
 namespace korimo {
 
-// Sets up the application, creates the main window, the header dialog and the intro in this
-// order, shows the intro and runs the event loop until the main window is closed; then
-// destroys the windows. Returns the program's exit code, 0.
+// Sets up the application with the title "Korimo", creates the main window, the header dialog
+// and the intro in this order, shows the intro and runs the event loop until the main window is
+// closed; then destroys the windows. Returns the program's exit code, 0.
 int RunProgram(int argc, char** argv);
 
 }  // namespace korimo

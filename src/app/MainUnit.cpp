@@ -111,7 +111,7 @@ void THauptForm::Button1Click(vcl::TObject*) {
     OESForm->setVisible(true);
     view::FillHeaderTexts(Header, vcl::FormatSettings.DecimalSeparator,
                           [](std::size_t index, const std::string& text) {
-                              OESForm->ValueLabel(index).SetCaption(text);
+                              OESForm->ValueLabels[index]->SetCaption(text);
                           });
 }
 

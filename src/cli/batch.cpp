@@ -15,8 +15,7 @@
 
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
-#include "terminal_text.h"
-#include "view/file_view.h"
+#include "rtl/errors.h"
 
 namespace korimo::cli {
 
@@ -61,14 +60,15 @@ void ListFolder(const std::string& folder, const std::string& relative, bool rec
         inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
 }
 
-// A failed input's line: its path and the reason, safe for the terminal.
+// A failed input's line: its path (the bytes as the file system names it) and the reason (UTF-8),
+// safe for the terminal.
 std::string FailureLine(const TInput& input, const std::string& reason) {
-    return TerminalText(rtl::FileNameToUtf8(input.Path) + ": " + reason) + "\n";
+    return rtl::TerminalText(input.Path + ": " + reason) + "\n";
 }
 
 // The reason of the exception being handled, UTF-8.
 std::string CurrentReason() {
-    return rtl::Cp1252ToUtf8(view::ErrorMessage(std::current_exception()));
+    return rtl::Cp1252ToUtf8(rtl::ErrorMessage(std::current_exception()));
 }
 
 // The progress line on standard error, when that is a terminal.
@@ -168,8 +168,7 @@ void NameOutputs(std::vector<TInput>& inputs, const std::optional<std::string>& 
                                  : ReplaceExtension(input.Path, extension);
         const auto [at, fresh] = taken.emplace(input.Output, &input);
         if (!fresh) {
-            input.Problem = "dieselbe Zieldatei " + rtl::FileNameToUtf8(input.Output) + " wie " +
-                            rtl::FileNameToUtf8(at->second->Path);
+            input.Problem = "dieselbe Zieldatei " + input.Output + " wie " + at->second->Path;
         }
     }
 }

@@ -16,7 +16,7 @@ struct TInput {
     std::string Relative;  // below the folder on the command line; a named file's name
     bool Named = false;    // named on the command line, so never passed over
     std::string Output;    // the output's path, for the commands that write one
-    std::string Problem;   // UTF-8: why the input cannot be taken at all (reported, not run)
+    std::string Problem;   // why the input cannot be taken at all (reported, not run)
 };
 
 // The inputs that paths stand for, sorted by path byte by byte, each path once. A file is taken
@@ -35,8 +35,8 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 void NameOutputs(std::vector<TInput>& inputs, const std::optional<std::string>& outputDir,
                  const std::string& extension);
 
-// A job's failure whose reason is already UTF-8 text (other exceptions are taken as the program's
-// errors with their Windows-1252 messages).
+// A job's failure whose reason is UTF-8 text or names paths as bytes (other exceptions are taken
+// as the program's errors with their Windows-1252 messages).
 class EFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

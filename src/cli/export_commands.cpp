@@ -75,8 +75,7 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
             write(input.Path, input.Output, options.Force);
         } catch (const exporter::EOutputError& e) {
             // Name the output that could not be made.
-            throw EFailure(rtl::FileNameToUtf8(input.Output) + ": " +
-                           rtl::Cp1252ToUtf8(e.Message()));
+            throw EFailure(input.Output + ": " + rtl::Cp1252ToUtf8(e.Message()));
         }
         return TOutcome{};
     });

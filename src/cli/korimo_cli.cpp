@@ -1,7 +1,6 @@
 // korimo-cli: the file view and its texts on the command line, for scripting and for checking
 // results without a screen.
 #include <CLI/CLI.hpp>
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -11,11 +10,12 @@
 #include <vector>
 
 #include "batch.h"
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
+#include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 #include "view/header_texts.h"
@@ -45,47 +45,15 @@ int Usage() {
     return 2;
 }
 
-// A Windows-1252 text as UTF-8 with control characters shown as \xNN and "\" as "\\", so that no
-// file name or remark can send control sequences to the terminal.
+// Everything printed goes through rtl::TerminalText: paths (bytes as the file system names them)
+// as they are, the program's texts (Windows-1252) as UTF-8 first.
 std::string Printable(const std::string& cp1252) {
-    const std::string utf8 = rtl::Cp1252ToUtf8(cp1252);
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            constexpr const char* kHex = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return rtl::TerminalText(rtl::Cp1252ToUtf8(cp1252));
 }
 
 // The message as the message box shows it: with a full stop.
 void ReportError(const std::exception_ptr& error) {
-    std::cerr << rtl::Cp1252ToUtf8(korimo::view::ErrorMessage(error)) << ".\n";
-}
-
-// The regional decimal separator from the C library's locale; "." when it gives no single byte.
-char RegionalDecimalSeparator() {
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string previous = saved ? saved : "C";
-    char separator = '.';
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        const char* point = std::localeconv()->decimal_point;
-        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
-            static_cast<unsigned char>(point[0]) < 0x80) {
-            separator = point[0];
-        }
-    }
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    return separator;
+    std::cerr << Printable(rtl::ErrorMessage(error)) << ".\n";
 }
 
 int Kind(const std::vector<std::string>& files) {
@@ -93,8 +61,9 @@ int Kind(const std::vector<std::string>& files) {
         std::string kind;
         bool notRecognised = true;
         korimo::DetectFileKind(file, kind, notRecognised);
-        std::cout << kind << '\t' << (notRecognised ? "not recognised" : "recognised") << '\t'
-                  << file << '\n';
+        std::cout << rtl::TerminalText(kind) << '\t'
+                  << (notRecognised ? "not recognised" : "recognised") << '\t'
+                  << rtl::TerminalText(file) << '\n';
     }
     return 0;
 }
@@ -117,7 +86,7 @@ int NoPreview(const korimo::view::TFileViewResult& result) {
     if (result.Error) {
         ReportError(result.Error);
     } else {
-        for (const auto& line : result.MemoLines) std::cerr << rtl::Cp1252ToUtf8(line) << '\n';
+        for (const auto& line : result.MemoLines) std::cerr << Printable(line) << '\n';
     }
     return 1;
 }
@@ -125,11 +94,11 @@ int NoPreview(const korimo::view::TFileViewResult& result) {
 int Header(const std::string& file) {
     const auto result = korimo::view::ViewFile(file);
     if (!result.PreviewShown) return NoPreview(result);
-    const char separator = RegionalDecimalSeparator();
+    const char separator = rtl::RegionalDecimalSeparator();
     try {
         korimo::view::FillHeaderTexts(
             korimo::Header, separator, [](std::size_t index, const std::string& text) {
-                std::cout << Printable(korimo::view::kHeaderLabels[index].Caption) << '\t'
+                std::cout << Printable(korimo::view::kHeaderFields[index].Caption) << '\t'
                           << Printable(text) << '\n';
             });
     } catch (const rtl::ERtlError&) {
@@ -148,7 +117,7 @@ int Preview(const std::string& file, const std::string& out) {
                  static_cast<std::streamsize>(result.Bitmap.Size()));
     stream.close();
     if (!stream) {
-        std::cerr << "korimo-cli: cannot write " << out << '\n';
+        std::cerr << "korimo-cli: cannot write " << rtl::TerminalText(out) << '\n';
         return 1;
     }
     return 0;
@@ -156,9 +125,11 @@ int Preview(const std::string& file, const std::string& out) {
 
 int Sample(const std::string& dir) {
     try {
-        for (const auto& name : korimo::demo::WriteDemoSet(dir)) std::cout << name << '\n';
+        for (const auto& name : korimo::demo::WriteDemoSet(dir)) {
+            std::cout << rtl::TerminalText(name) << '\n';
+        }
     } catch (const std::exception& e) {
-        std::cerr << "korimo-cli: " << e.what() << '\n';
+        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << '\n';
         return 1;
     }
     return 0;

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "export/export_errors.h"
-#include "export/header_fields.h"
 #include "export/header_values.h"
 #include "export/number_texts.h"
+#include "export/raw_fields.h"
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
 #include "view/file_view.h"
@@ -51,7 +51,7 @@ const char* const kDecodedColumns[] = {
 std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
     const THeaderValues values = DecodeHeader(header);
     std::vector<TCell> cells;
-    cells.reserve(std::size(kDecodedColumns) + kHeaderFields.size());
+    cells.reserve(std::size(kDecodedColumns) + kRawFields.size());
     cells.emplace_back(rtl::FileNameToUtf8(path));
     cells.push_back(Optional(values.Start, [](const auto& v) { return TCell{v.IsoText()}; }));
     cells.push_back(Optional(values.Exposure, [](float v) { return Real(v); }));
@@ -69,7 +69,7 @@ std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
     for (int i = 0; i < 4; ++i) cells.emplace_back(rtl::Cp1252ToUtf8(RemarkText(header, i)));
 
     // The raw fields; the Reserved bytes and the remark lines, which hold any byte, in hex.
-    for (const THeaderField& field : kHeaderFields) {
+    for (const TRawField& field : kRawFields) {
         switch (field.Kind) {
             case TFieldKind::Int32:
                 cells.emplace_back(std::int64_t{Int32Field(header, field)});
@@ -131,7 +131,7 @@ TOESHeader ReadCatalogHeader(const std::string& path) {
 const std::vector<std::string>& CatalogColumns() {
     static const std::vector<std::string> columns = [] {
         std::vector<std::string> names(std::begin(kDecodedColumns), std::end(kDecodedColumns));
-        for (const THeaderField& field : kHeaderFields) names.emplace_back(field.Name);
+        for (const TRawField& field : kRawFields) names.emplace_back(field.Name);
         return names;
     }();
     return columns;

@@ -17,10 +17,10 @@
 #include "export/export_errors.h"
 #include "export/fits_checksum.h"
 #include "export/fits_pixels.h"
-#include "export/header_fields.h"
 #include "export/header_values.h"
 #include "export/number_texts.h"
 #include "export/oes_input.h"
+#include "export/raw_fields.h"
 #include "korimodef/korimodef.h"
 
 namespace korimo::exporter {
@@ -286,7 +286,7 @@ void WriteStandardKeywords(TKeywords& keys, const TOESHeader& header, const TVal
 
 // Every header field as a keyword of its own, in header order.
 void WriteRawKeywords(TKeywords& keys, const TOESHeader& header) {
-    for (const THeaderField& field : kHeaderFields) {
+    for (const TRawField& field : kRawFields) {
         const std::string place = field.Size == 4
                                       ? "at byte " + std::to_string(field.Offset)
                                       : "bytes " + std::to_string(field.Offset) + ".." +

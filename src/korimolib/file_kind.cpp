@@ -37,16 +37,16 @@ constexpr std::array<TLineLabel, 5> kLineLabels = {{{"ST-", ".STX"},
                                                      "1",
                                                      ".MPS"}}};
 
-// Tests 2 and 3: the exact size, then the OES header, which is copied to header when it passes.
-// The file is closed on return.
-bool RecogniseByContent(const std::string& fileName, std::string& kind, bool& opened,
-                        TOESHeader* header) {
+// Tests 2 and 3: the exact size, then the OES header, which is copied to *Header (when not null)
+// when it passes. The file is closed on return.
+bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Opened,
+                        TOESHeader* Header) {
     rtl::TByteFile file;
-    opened = file.Open(fileName);
-    if (!opened) return false;
+    Opened = file.Open(FileName);
+    if (!Opened) return false;
     for (const auto& [size, label] : kSizeLabels) {
         if (file.Size() == size) {
-            kind = label;
+            Kind = label;
             return true;
         }
     }
@@ -54,8 +54,8 @@ bool RecogniseByContent(const std::string& fileName, std::string& kind, bool& op
         std::array<std::uint8_t, kOESHeaderSize> first{};
         if (file.ReadSome(first.data(), first.size()) == first.size() &&
             IsOESHeader(first.data())) {
-            if (header != nullptr) std::memcpy(header, first.data(), first.size());
-            kind = kOESKind;
+            if (Header != nullptr) std::memcpy(Header, first.data(), first.size());
+            Kind = kOESKind;
             return true;
         }
     }

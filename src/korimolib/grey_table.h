@@ -1,5 +1,7 @@
 // The grey lookup table: one grey index per sample value, a linear ramp from the low cut to the
-// high cut, computed with the extended division and the 40-bit rounding of the original system.
+// high cut. The slope is an extended division rounded to 40 significant bits, and each entry's
+// quotient likewise; both roundings are part of the result (they leave some entries one short
+// of the exact ramp).
 #pragma once
 
 #include <array>

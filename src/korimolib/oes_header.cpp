@@ -6,21 +6,21 @@
 
 namespace korimo {
 
-bool IsOESHeader(const TOESHeader& header) {
-    return header.Magic1 == kOESMagic1 && header.Magic2 == kOESMagic2;
+bool IsOESHeader(const TOESHeader& Header) {
+    return Header.Magic1 == kOESMagic1 && Header.Magic2 == kOESMagic2;
 }
 
-bool IsOESHeader(const std::uint8_t* first512Bytes) {
+bool IsOESHeader(const std::uint8_t* First512Bytes) {
     std::int32_t magic1 = 0;
     std::int32_t magic2 = 0;
-    std::memcpy(&magic1, first512Bytes + offsetof(TOESHeader, Magic1), sizeof magic1);
-    std::memcpy(&magic2, first512Bytes + offsetof(TOESHeader, Magic2), sizeof magic2);
+    std::memcpy(&magic1, First512Bytes + offsetof(TOESHeader, Magic1), sizeof magic1);
+    std::memcpy(&magic2, First512Bytes + offsetof(TOESHeader, Magic2), sizeof magic2);
     return magic1 == kOESMagic1 && magic2 == kOESMagic2;
 }
 
 namespace {
-THeld16 Hold(long double x) {
-    return THeld16{rtl::Low16(rtl::Trunc(x))};
+THeld16 Hold(long double Value) {
+    return THeld16{rtl::Low16(rtl::Trunc(Value))};
 }
 
 // 1/3600 and 1/60 as the nearest values of the extended format.
@@ -28,9 +28,9 @@ constexpr long double kOneHour = 1.0L / 3600.0L;
 constexpr long double kOneMinute = 1.0L / 60.0L;
 }  // namespace
 
-TDateParts SplitDate(float v, THeldAs heldAs) {
-    const bool asSigned = heldAs == THeldAs::Signed;
-    const long double x = v;
+TDateParts SplitDate(float Value, THeldAs HeldAs) {
+    const bool asSigned = HeldAs == THeldAs::Signed;
+    const long double x = Value;
     TDateParts parts;
     parts.Year = Hold(x * (1.0L / 512.0L));
     const long double year = parts.Year.As(asSigned);
@@ -40,9 +40,9 @@ TDateParts SplitDate(float v, THeldAs heldAs) {
     return parts;
 }
 
-THMSParts SplitHMS(float v, THeldAs heldAs) {
-    const bool asSigned = heldAs == THeldAs::Signed;
-    const long double x = v;
+THMSParts SplitHMS(float Value, THeldAs HeldAs) {
+    const bool asSigned = HeldAs == THeldAs::Signed;
+    const long double x = Value;
     THMSParts parts;
     parts.First = Hold(x * kOneHour);
     const long double first = parts.First.As(asSigned);

@@ -83,8 +83,8 @@ static_assert(offsetof(TOESHeader, Magic1) == 248 && offsetof(TOESHeader, Magic2
 static_assert(offsetof(TOESHeader, Bem) == 256);
 
 // The recognition test: bytes 248..255 hold the two magic numbers.
-bool IsOESHeader(const TOESHeader& header);
-bool IsOESHeader(const std::uint8_t* first512Bytes);
+bool IsOESHeader(const TOESHeader& Header);
+bool IsOESHeader(const std::uint8_t* First512Bytes);
 
 // A whole part held as 16 bits: the low 16 bits of the truncated value. The user decides
 // whether it reads the bits as a signed or an unsigned number.
@@ -92,7 +92,7 @@ struct THeld16 {
     std::uint16_t bits = 0;
     std::int16_t Signed() const { return static_cast<std::int16_t>(bits); }
     std::uint16_t Unsigned() const { return bits; }
-    std::int32_t As(bool asSigned) const { return asSigned ? Signed() : Unsigned(); }
+    std::int32_t As(bool AsSigned) const { return AsSigned ? Signed() : Unsigned(); }
 };
 
 enum class THeldAs { Signed, Unsigned };
@@ -108,9 +108,9 @@ struct THMSParts {
 
 // Packed date to year, month and day. Raises EInvalidOp when a part does not fit 32 bits
 // (infinities and not-a-numbers included). heldAs tells how later steps read the held parts.
-TDateParts SplitDate(float v, THeldAs heldAs);
+TDateParts SplitDate(float Value, THeldAs HeldAs);
 
 // Seconds (or arc-seconds) to three sexagesimal parts; like SplitDate for its errors.
-THMSParts SplitHMS(float v, THeldAs heldAs);
+THMSParts SplitHMS(float Value, THeldAs HeldAs);
 
 }  // namespace korimo

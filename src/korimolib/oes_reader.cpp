@@ -22,8 +22,8 @@ std::int16_t LimitToRange(std::int16_t Lo, std::int16_t Value, std::int16_t Hi) 
     return result;
 }
 
-int BytesPerSample(std::int32_t typ) {
-    switch (typ) {
+int BytesPerSample(std::int32_t Typ) {
+    switch (Typ) {
         case 4:
             return 1;
         case 9:
@@ -46,9 +46,9 @@ struct TSampleRange {
     std::int16_t smallest = SampleMax;
     std::int16_t largest = 0;
 
-    void Add(std::int16_t s) {
-        smallest = std::min(smallest, s);
-        largest = std::max(largest, s);
+    void Add(std::int16_t Sample) {
+        smallest = std::min(smallest, Sample);
+        largest = std::max(largest, Sample);
     }
 };
 
@@ -58,80 +58,80 @@ struct TLaneRange {
     __m128i smallest = _mm_set1_epi16(SampleMax);
     __m128i largest = _mm_setzero_si128();
 
-    void Add(__m128i s) {
-        smallest = _mm_min_epi16(smallest, s);
-        largest = _mm_max_epi16(largest, s);
+    void Add(__m128i Samples) {
+        smallest = _mm_min_epi16(smallest, Samples);
+        largest = _mm_max_epi16(largest, Samples);
     }
-    void FoldInto(TSampleRange& range) const {
+    void FoldInto(TSampleRange& Range) const {
         alignas(16) std::int16_t lo[8];
         alignas(16) std::int16_t hi[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(lo), smallest);
         _mm_store_si128(reinterpret_cast<__m128i*>(hi), largest);
         for (int i = 0; i < 8; ++i) {
-            range.smallest = std::min(range.smallest, lo[i]);
-            range.largest = std::max(range.largest, hi[i]);
+            Range.smallest = std::min(Range.smallest, lo[i]);
+            Range.largest = std::max(Range.largest, hi[i]);
         }
     }
 };
 #endif
 
-// Each converter turns count values of the row buffer into samples at out (little-endian, the
-// host order) and widens range by them.
+// Each converter turns Count values of the row buffer at In into samples at Out (little-endian,
+// the host order) and widens Range by them.
 
 // Typ 4: v * 15 lies in 0..3825, inside the limits.
-void ConvertBytes(const std::uint8_t* in, std::int16_t* out, std::size_t count,
-                  TSampleRange& range) {
+void ConvertBytes(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
+                  TSampleRange& Range) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     TLaneRange lanes;
     const __m128i zero = _mm_setzero_si128();
     const __m128i fifteen = _mm_set1_epi16(15);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    for (; i + 16 <= Count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + i));
         const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), fifteen);
         const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), fifteen);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i + 8), high);
         lanes.Add(low);
         lanes.Add(high);
     }
-    lanes.FoldInto(range);
+    lanes.FoldInto(Range);
 #endif
-    for (; i < count; ++i) {
-        out[i] = static_cast<std::int16_t>(in[i] * 15);
-        range.Add(out[i]);
+    for (; i < Count; ++i) {
+        Out[i] = static_cast<std::int16_t>(In[i] * 15);
+        Range.Add(Out[i]);
     }
 }
 
 // Typ 9: negative values become 0 and 32767 becomes SampleMax.
-void ConvertWords(const std::uint8_t* in, std::int16_t* out, std::size_t count,
-                  TSampleRange& range) {
+void ConvertWords(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
+                  TSampleRange& Range) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     TLaneRange lanes;
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_set1_epi16(SampleMax);
-    for (; i + 8 <= count; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+    for (; i + 8 <= Count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 2 * i));
         const __m128i s = _mm_min_epi16(_mm_max_epi16(v, zero), top);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), s);
         lanes.Add(s);
     }
-    lanes.FoldInto(range);
+    lanes.FoldInto(Range);
 #endif
-    for (; i < count; ++i) {
+    for (; i < Count; ++i) {
         std::int16_t v;
-        std::memcpy(&v, in + 2 * i, 2);
-        out[i] = v < 0 ? std::int16_t{0} : std::min(v, SampleMax);
-        range.Add(out[i]);
+        std::memcpy(&v, In + 2 * i, 2);
+        Out[i] = v < 0 ? std::int16_t{0} : std::min(v, SampleMax);
+        Range.Add(Out[i]);
     }
 }
 
 // Typ 32 and 34, the rule itself: x = (|Minimum| + v) * factor in extended precision, cut toward
 // zero (raising on a not-a-number or a value beyond 32 bits), negatives to 0, then times 3 and
 // capped.
-std::int16_t FloatSample(float v, long double absMinimum, long double factor) {
-    const long double x = (absMinimum + static_cast<long double>(v)) * factor;
+std::int16_t FloatSample(float Value, long double AbsMinimum, long double Factor) {
+    const long double x = (AbsMinimum + static_cast<long double>(Value)) * Factor;
     const std::int64_t t = std::max<std::int32_t>(rtl::Trunc(x), 0);
     return static_cast<std::int16_t>(std::min<std::int64_t>(3 * t, SampleMax));
 }
@@ -149,8 +149,8 @@ std::int16_t FloatSample(float v, long double absMinimum, long double factor) {
 // - otherwise x' = k + r with k = trunc(x') in 0..10922: when r keeps 2^-30 away from 0 and 1, x
 //   lies in (k, k + 1) too and the sample is 3k.
 // Everything else (near a whole number, outside +-2^30, not a number) is left to the rule.
-int QuickFloatSample(float v, double absMinimum, double factor) {
-    const double x = (absMinimum + static_cast<double>(v)) * factor;
+int QuickFloatSample(float Value, double AbsMinimum, double Factor) {
+    const double x = (AbsMinimum + static_cast<double>(Value)) * Factor;
     if (!(x > -0x1p30 && x < 0x1p30)) return -1;
     if (x < 0.999) return 0;
     if (x >= 10923.0) return SampleMax;
@@ -161,10 +161,10 @@ int QuickFloatSample(float v, double absMinimum, double factor) {
 }
 
 // A sample by QuickFloatSample, else by the rule. The rule may raise.
-std::int16_t SettledFloatSample(float v, double quickMinimum, double quickFactor,
-                                long double absMinimum, long double factor) {
-    const int quick = QuickFloatSample(v, quickMinimum, quickFactor);
-    return quick >= 0 ? static_cast<std::int16_t>(quick) : FloatSample(v, absMinimum, factor);
+std::int16_t SettledFloatSample(float Value, double QuickMinimum, double QuickFactor,
+                                long double AbsMinimum, long double Factor) {
+    const int quick = QuickFloatSample(Value, QuickMinimum, QuickFactor);
+    return quick >= 0 ? static_cast<std::int16_t>(quick) : FloatSample(Value, AbsMinimum, Factor);
 }
 
 #if defined(__SSE2__)
@@ -174,25 +174,25 @@ struct TQuickPair {
     __m128d unsettled;  // all ones in a lane that the rule must decide
 };
 
-TQuickPair QuickFloatPair(__m128d x) {
-    const __m128i k = _mm_cvttpd_epi32(x);
-    const __m128d r = _mm_sub_pd(x, _mm_cvtepi32_pd(k));
+TQuickPair QuickFloatPair(__m128d X) {
+    const __m128i k = _mm_cvttpd_epi32(X);
+    const __m128d r = _mm_sub_pd(X, _mm_cvtepi32_pd(k));
     const __m128d outside =
-        _mm_or_pd(_mm_cmpngt_pd(x, _mm_set1_pd(-0x1p30)), _mm_cmpnlt_pd(x, _mm_set1_pd(0x1p30)));
+        _mm_or_pd(_mm_cmpngt_pd(X, _mm_set1_pd(-0x1p30)), _mm_cmpnlt_pd(X, _mm_set1_pd(0x1p30)));
     const __m128d middle =
-        _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(0.999)), _mm_cmplt_pd(x, _mm_set1_pd(10923.0)));
+        _mm_and_pd(_mm_cmpge_pd(X, _mm_set1_pd(0.999)), _mm_cmplt_pd(X, _mm_set1_pd(10923.0)));
     const __m128d clear = _mm_and_pd(_mm_cmpgt_pd(r, _mm_set1_pd(0x1p-30)),
                                      _mm_cmplt_pd(r, _mm_set1_pd(1 - 0x1p-30)));
     return {k, _mm_or_pd(outside, _mm_andnot_pd(clear, middle))};
 }
 #endif
 
-// On a raise, *converted tells how many samples of the row were complete.
-void ConvertFloats(const std::uint8_t* in, std::int16_t* out, std::size_t count,
-                   long double absMinimum, long double factor, TSampleRange& range,
-                   std::size_t* converted) {
-    const auto quickMinimum = static_cast<double>(absMinimum);
-    const auto quickFactor = static_cast<double>(factor);
+// On a raise, *Converted tells how many samples of the row were complete.
+void ConvertFloats(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
+                   long double AbsMinimum, long double Factor, TSampleRange& Range,
+                   std::size_t* Converted) {
+    const auto quickMinimum = static_cast<double>(AbsMinimum);
+    const auto quickFactor = static_cast<double>(Factor);
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Eight values a step; a step with a value that QuickFloatSample does not settle goes value
@@ -203,9 +203,9 @@ void ConvertFloats(const std::uint8_t* in, std::int16_t* out, std::size_t count,
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_set1_epi16(SampleMax / 3);  // 10922
     const __m128i three = _mm_set1_epi16(3);
-    for (; i + 8 <= count; i += 8) {
-        const __m128 lowFour = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i));
-        const __m128 highFour = _mm_loadu_ps(reinterpret_cast<const float*>(in + 4 * i + 16));
+    for (; i + 8 <= Count; i += 8) {
+        const __m128 lowFour = _mm_loadu_ps(reinterpret_cast<const float*>(In + 4 * i));
+        const __m128 highFour = _mm_loadu_ps(reinterpret_cast<const float*>(In + 4 * i + 16));
         const auto x = [&](__m128 four) {
             return _mm_mul_pd(_mm_add_pd(offset, _mm_cvtps_pd(four)), scale);
         };
@@ -216,13 +216,13 @@ void ConvertFloats(const std::uint8_t* in, std::int16_t* out, std::size_t count,
         const __m128d unsettled =
             _mm_or_pd(_mm_or_pd(a.unsettled, b.unsettled), _mm_or_pd(c.unsettled, d.unsettled));
         if (_mm_movemask_pd(unsettled) != 0) {
-            lanes.FoldInto(range);  // range is complete should a value raise
+            lanes.FoldInto(Range);  // Range is complete should a value raise
             for (std::size_t j = i; j < i + 8; ++j) {
                 float v;
-                std::memcpy(&v, in + 4 * j, 4);
-                *converted = j;
-                out[j] = SettledFloatSample(v, quickMinimum, quickFactor, absMinimum, factor);
-                range.Add(out[j]);
+                std::memcpy(&v, In + 4 * j, 4);
+                *Converted = j;
+                Out[j] = SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor);
+                Range.Add(Out[j]);
             }
             continue;
         }
@@ -231,19 +231,19 @@ void ConvertFloats(const std::uint8_t* in, std::int16_t* out, std::size_t count,
         const __m128i t = _mm_packs_epi32(_mm_unpacklo_epi64(a.truncated, b.truncated),
                                           _mm_unpacklo_epi64(c.truncated, d.truncated));
         const __m128i s = _mm_mullo_epi16(_mm_min_epi16(_mm_max_epi16(t, zero), top), three);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), s);
         lanes.Add(s);
     }
-    lanes.FoldInto(range);
+    lanes.FoldInto(Range);
 #endif
-    for (; i < count; ++i) {
+    for (; i < Count; ++i) {
         float v;
-        std::memcpy(&v, in + 4 * i, 4);
-        *converted = i;
-        out[i] = SettledFloatSample(v, quickMinimum, quickFactor, absMinimum, factor);
-        range.Add(out[i]);
+        std::memcpy(&v, In + 4 * i, 4);
+        *Converted = i;
+        Out[i] = SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor);
+        Range.Add(Out[i]);
     }
-    *converted = count;
+    *Converted = Count;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using TRemarks = std::array<std::string, 4>;
 std::int16_t LimitToRange(std::int16_t Lo, std::int16_t Value, std::int16_t Hi);
 
 // Bytes per sample of a supported pixel type (4, 9, 32, 34); 0 for any other type.
-int BytesPerSample(std::int32_t typ);
+int BytesPerSample(std::int32_t Typ);
 
 // Reads FileName into Header and Samples. Failed stays true, quietly, when the file cannot be
 // opened, is no OES file, or has an unsupported Typ. A file that ends early raises EInOutError,

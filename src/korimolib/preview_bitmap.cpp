@@ -37,39 +37,39 @@ struct TSpan {
     std::int16_t last;
 };
 
-TSpan SpanOf(std::int16_t index, float zoom, float factor) {
+TSpan SpanOf(std::int16_t Index, float Zoom, float Factor) {
     const auto near =
-        static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(index) * zoom * factor));
+        static_cast<std::int16_t>(rtl::Trunc(static_cast<long double>(Index) * Zoom * Factor));
     // The sum is formed wide and held as 16 bits: near plus a width close to 2^31 must not
     // overflow on the way.
     const auto far = static_cast<std::int16_t>(
-        std::int64_t{rtl::Trunc(static_cast<long double>(zoom) * factor)} + near);
+        std::int64_t{rtl::Trunc(static_cast<long double>(Zoom) * Factor)} + near);
     return {std::max<std::int16_t>(near, 1), std::max<std::int16_t>(far, 1)};
 }
 
-void PutLE16(std::uint8_t* at, std::uint16_t v) {
-    std::memcpy(at, &v, 2);
+void PutLE16(std::uint8_t* At, std::uint16_t Value) {
+    std::memcpy(At, &Value, 2);
 }
-void PutLE32(std::uint8_t* at, std::uint32_t v) {
-    std::memcpy(at, &v, 4);
+void PutLE32(std::uint8_t* At, std::uint32_t Value) {
+    std::memcpy(At, &Value, 4);
 }
 
-void WriteHeaderAndPalette(std::uint8_t* out, std::int32_t width, std::int32_t height,
-                           const TPalette& palette) {
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLE32(out + 2, static_cast<std::uint32_t>(width * height + kBitmapPixelOffset));
-    PutLE16(out + 6, 0);
-    PutLE16(out + 8, 0);
-    PutLE32(out + 10, static_cast<std::uint32_t>(kBitmapPixelOffset));
-    PutLE32(out + 14, 40);
-    PutLE32(out + 18, static_cast<std::uint32_t>(width));
-    PutLE32(out + 22, static_cast<std::uint32_t>(height));
-    PutLE16(out + 26, 1);
-    PutLE16(out + 28, 8);
-    for (int offset = 30; offset < 54; offset += 4) PutLE32(out + offset, 0);
-    std::uint8_t* entry = out + 54;
-    for (const auto& [red, green, blue] : palette) {
+void WriteHeaderAndPalette(std::uint8_t* Out, std::int32_t Width, std::int32_t Height,
+                           const TPalette& Palette) {
+    Out[0] = 'B';
+    Out[1] = 'M';
+    PutLE32(Out + 2, static_cast<std::uint32_t>(Width * Height + kBitmapPixelOffset));
+    PutLE16(Out + 6, 0);
+    PutLE16(Out + 8, 0);
+    PutLE32(Out + 10, static_cast<std::uint32_t>(kBitmapPixelOffset));
+    PutLE32(Out + 14, 40);
+    PutLE32(Out + 18, static_cast<std::uint32_t>(Width));
+    PutLE32(Out + 22, static_cast<std::uint32_t>(Height));
+    PutLE16(Out + 26, 1);
+    PutLE16(Out + 28, 8);
+    for (int offset = 30; offset < 54; offset += 4) PutLE32(Out + offset, 0);
+    std::uint8_t* entry = Out + 54;
+    for (const auto& [red, green, blue] : Palette) {
         entry[0] = static_cast<std::uint8_t>(blue * 4);
         entry[1] = static_cast<std::uint8_t>(green * 4);
         entry[2] = static_cast<std::uint8_t>(red * 4);
@@ -78,15 +78,15 @@ void WriteHeaderAndPalette(std::uint8_t* out, std::int32_t width, std::int32_t h
     }
 }
 
-// For each screen position 1..extent along one axis, the index (from 0) of the image column or
-// row whose write stays there, or -1 when no cell covers it. Later writes win: `order` lists the
+// For each screen position 1..Extent along one axis, the index (from 0) of the image column or
+// row whose write stays there, or -1 when no cell covers it. Later writes win: `Order` lists the
 // indices in the order in which they are painted.
-template <typename Order>
-std::vector<std::int32_t> WinnerMap(std::int32_t extent, float zoom, float factor, Order order) {
-    std::vector<std::int32_t> winner(static_cast<std::size_t>(extent), -1);
-    order([&](std::int16_t index) {
-        const TSpan span = SpanOf(index, zoom, factor);
-        const int last = std::min<int>(span.last, extent);
+template <typename TOrder>
+std::vector<std::int32_t> WinnerMap(std::int32_t Extent, float Zoom, float Factor, TOrder Order) {
+    std::vector<std::int32_t> winner(static_cast<std::size_t>(Extent), -1);
+    Order([&](std::int16_t index) {
+        const TSpan span = SpanOf(index, Zoom, Factor);
+        const int last = std::min<int>(span.last, Extent);
         for (int p = span.first; p <= last; ++p)
             winner[static_cast<std::size_t>(p - 1)] = index - 1;
     });
@@ -94,21 +94,21 @@ std::vector<std::int32_t> WinnerMap(std::int32_t extent, float zoom, float facto
 }
 
 // One screen line: the grey index of the sample that each screen column picks from the row.
-void GatherLine(const std::uint8_t* row, const std::uint16_t* pick, std::int32_t width,
-                const std::uint8_t* grey, std::uint8_t* line) {
-    const auto sample = [row](std::uint16_t column) {
+void GatherLine(const std::uint8_t* Row, const std::uint16_t* Pick, std::int32_t Width,
+                const std::uint8_t* Grey, std::uint8_t* Line) {
+    const auto sample = [Row](std::uint16_t column) {
         std::uint16_t v;
-        std::memcpy(&v, row + 2 * std::size_t{column}, 2);
+        std::memcpy(&v, Row + 2 * std::size_t{column}, 2);
         return v;
     };
     std::int32_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        line[x] = grey[sample(pick[x])];
-        line[x + 1] = grey[sample(pick[x + 1])];
-        line[x + 2] = grey[sample(pick[x + 2])];
-        line[x + 3] = grey[sample(pick[x + 3])];
+    for (; x + 4 <= Width; x += 4) {
+        Line[x] = Grey[sample(Pick[x])];
+        Line[x + 1] = Grey[sample(Pick[x + 1])];
+        Line[x + 2] = Grey[sample(Pick[x + 2])];
+        Line[x + 3] = Grey[sample(Pick[x + 3])];
     }
-    for (; x < width; ++x) line[x] = grey[sample(pick[x])];
+    for (; x < Width; ++x) Line[x] = Grey[sample(Pick[x])];
 }
 
 }  // namespace
@@ -157,7 +157,8 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
     const std::int64_t needed = rowBytes * Rows;
     if (Samples.Size() < needed) {
         // The last row, painted first, is incomplete: paint the samples it has cell by cell,
-        // then fail with the stream's read error as the plain procedure would.
+        // then fail with the stream's read error at the first missing sample, so that the
+        // bitmap holds exactly what a sample-by-sample painting holds when its read fails.
         Samples.SetPosition(rowBytes * (Rows - 1));
         const TSpan y = SpanOf(Rows, Zoom, aspect.FY);
         for (int c = 1; c <= Columns; ++c) {

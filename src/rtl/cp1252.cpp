@@ -82,6 +82,31 @@ std::optional<TDecoded> DecodeUtf8(std::string_view text) {
     return TDecoded{c, length};
 }
 
+// Walks text in order: character(c, sequence) for each well-formed UTF-8 sequence, stray(byte)
+// for each byte that belongs to none.
+template <typename TOnCharacter, typename TOnStray>
+void WalkUtf8(std::string_view text, TOnCharacter character, TOnStray stray) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto decoded = DecodeUtf8(text.substr(i));
+        if (!decoded) {
+            stray(static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        character(decoded->character, text.substr(i, decoded->length));
+        i += decoded->length;
+    }
+}
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -94,28 +119,45 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string FileNameToCp1252(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto decoded = DecodeUtf8(name.substr(i));
-        if (!decoded) {
-            out += name[i];  // not UTF-8: the byte is a Windows-1252 character itself
-            ++i;
-            continue;
-        }
-        const auto byte = ByteOf(decoded->character);
-        out += byte ? static_cast<char>(*byte) : '?';
-        i += decoded->length;
-    }
+    WalkUtf8(
+        name,
+        [&out](char32_t c, std::string_view) {
+            const auto byte = ByteOf(c);
+            out += byte ? static_cast<char>(*byte) : '?';
+        },
+        // Not UTF-8: the byte is a Windows-1252 character itself.
+        [&out](unsigned char byte) { out += static_cast<char>(byte); });
+    return out;
+}
+
+std::string TerminalText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    WalkUtf8(
+        bytes,
+        [&out](char32_t c, std::string_view sequence) {
+            if (c < 0x20 || c == 0x7F) {
+                AppendHexByte(out, static_cast<unsigned char>(c));
+            } else if (c >= 0x80 && c <= 0x9F) {
+                out += "\\u00";
+                out += kHexDigits[c >> 4];
+                out += kHexDigits[c & 0xF];
+            } else if (c == '\\') {
+                out += "\\\\";
+            } else {
+                out += sequence;
+            }
+        },
+        [&out](unsigned char byte) { AppendHexByte(out, byte); });
     return out;
 }
 
 std::string FileNameToUtf8(std::string_view name) {
-    for (std::size_t i = 0; i < name.size();) {
-        const auto decoded = DecodeUtf8(name.substr(i));
-        if (!decoded) return Cp1252ToUtf8(name);
-        i += decoded->length;
-    }
-    return std::string(name);
+    bool wellFormed = true;
+    WalkUtf8(
+        name, [](char32_t, std::string_view) {},
+        [&wellFormed](unsigned char) { wellFormed = false; });
+    return wellFormed ? std::string(name) : Cp1252ToUtf8(name);
 }
 
 }  // namespace rtl

@@ -1,5 +1,6 @@
 // Windows-1252, the single-byte code page of all the program's own texts, and its meeting point
-// with UTF-8, the encoding of the Linux file system and of the windowing and terminal side.
+// with UTF-8, the encoding of the Linux file system and of the windowing and terminal side; and
+// the escaping of what is printed on a terminal.
 #pragma once
 
 #include <string>
@@ -26,5 +27,13 @@ std::string FileNameToCp1252(std::string_view name);
 // well-formed UTF-8 as it stands, any other (written in a single-byte code page) read as
 // Windows-1252.
 std::string FileNameToUtf8(std::string_view name);
+
+// Bytes, normally UTF-8 (a path as the file system names it, or Cp1252ToUtf8 of a text), made
+// safe to print on a terminal: each well-formed UTF-8 sequence stays as it is, except the
+// control characters: U+0000..U+001F and U+007F become \xNN, U+0080..U+009F \u0080..\u009F
+// (terminals that honour them start device-control and command sequences with them). Each byte
+// that belongs to no well-formed sequence becomes \xNN, and "\" becomes "\\", so that the text
+// shows every byte and no escape can be mistaken for the characters themselves.
+std::string TerminalText(std::string_view bytes);
 
 }  // namespace rtl

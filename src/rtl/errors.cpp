@@ -1,5 +1,7 @@
 #include "rtl/errors.h"
 
+#include <new>
+
 namespace rtl {
 
 void RaiseEndOfFile() {
@@ -16,6 +18,21 @@ void RaiseStreamRead() {
 }
 void RaiseOutOfMemory() {
     throw EOutOfMemory(kMsgOutOfMemory);
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ERtlError& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return kMsgOutOfMemory;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return kMsgUnknownError;
+    }
 }
 
 }  // namespace rtl

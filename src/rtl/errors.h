@@ -60,11 +60,17 @@ inline constexpr const char* kMsgStreamRead =
     "Lesen \xFC"
     "ber das Ende des Speicherstroms";
 inline constexpr const char* kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
+inline constexpr const char* kMsgUnknownError = "Unbekannter Fehler";
 
 [[noreturn]] void RaiseEndOfFile();
 [[noreturn]] void RaiseInvalidOp();
 [[noreturn]] void RaiseZeroDivide();
 [[noreturn]] void RaiseStreamRead();
 [[noreturn]] void RaiseOutOfMemory();
+
+// The message of a caught error as the message box shows it, without the full stop
+// (Windows-1252): an rtl error's own message, kMsgOutOfMemory for std::bad_alloc, what() of any
+// other standard exception, kMsgUnknownError for anything else; empty when there is no error.
+std::string ErrorMessage(const std::exception_ptr& error);
 
 }  // namespace rtl

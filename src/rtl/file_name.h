@@ -1,5 +1,6 @@
-// File name parts of a path. Path delimiters are "\" and ":" as on the original system, and "/",
-// the delimiter of paths here.
+// File name parts of a path. Path delimiters are "\", ":" and "/": besides the delimiter of
+// paths here, the drive and folder delimiters of DOS-style paths, so that such a path splits
+// into the same name and extension.
 #pragma once
 
 #include <string>

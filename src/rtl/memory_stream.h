@@ -1,7 +1,8 @@
-// A growable byte buffer with a read/write position, like the memory streams of the original
-// platform. Reads past the end raise EStreamReadError; writes grow the stream. Data() gives direct
-// access to the bytes for fast internal use. Large buffers are mapped straight from the system in
-// huge pages where it offers them, so filling a fresh stream of an image takes few page faults.
+// A growable byte buffer with a read/write position: the sample stream and the bitmap stream of
+// the file view are built in it. Reads past the end raise EStreamReadError; writes grow the
+// stream. Data() gives direct access to the bytes for fast internal use. Large buffers are mapped
+// straight from the system in huge pages where it offers them, so filling a fresh stream of an
+// image takes few page faults.
 #pragma once
 
 #include <cstddef>

@@ -43,13 +43,6 @@ bool IncrementDigits(std::string& digits) {
     return true;
 }
 
-std::string PadLeft(std::string text, int width) {
-    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    }
-    return text;
-}
-
 // The exact decimal expansion of the finite, non-negative `magnitude`, as "digits.digits" with at
 // least one digit on each side.
 std::string ExactDecimal(long double magnitude) {
@@ -70,6 +63,13 @@ std::string ExactDecimal(long double magnitude) {
 
 std::string FormatInt(std::int64_t n) {
     return std::to_string(n);
+}
+
+std::string PadLeft(std::string text, int width) {
+    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text;
 }
 
 std::string FormatFixed(long double x, int width, int decimals) {

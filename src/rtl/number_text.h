@@ -12,6 +12,9 @@ namespace rtl {
 // no padding.
 std::string FormatInt(std::int64_t n);
 
+// text filled with blanks on the left to at least `width` characters; never cut.
+std::string PadLeft(std::string text, int width);
+
 // x in fixed-point notation with exactly `decimals` decimals (none and no point for 0; a negative
 // count counts as 0). The exact decimal value of x is rounded half up in magnitude: a following
 // digit of 5 or more rounds the last kept digit up (0.25 with 1 decimal is 0.3, 0.125 with 2 is

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <clocale>
-#include <new>
 
+#include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
@@ -20,10 +20,8 @@ namespace vcl {
 TFormatSettings FormatSettings;
 
 void ReadRegionalSettings() {
-    const QString point = QLocale::system().decimalPoint();
-    const bool single =
-        point.size() == 1 && point.at(0).unicode() >= 0x20 && point.at(0).unicode() < 0x7F;
-    FormatSettings.DecimalSeparator = single ? static_cast<char>(point.at(0).unicode()) : '.';
+    FormatSettings.DecimalSeparator =
+        rtl::DecimalSeparatorOf(QLocale::system().decimalPoint().toStdString());
 }
 
 namespace {
@@ -122,19 +120,7 @@ void TApplication::SetTitle(std::string_view title) {
 
 void TApplication::HandleException(std::exception_ptr error) noexcept {
     try {
-        std::string message;
-        try {
-            std::rethrow_exception(error);
-        } catch (const rtl::ERtlError& e) {
-            message = e.Message();
-        } catch (const std::bad_alloc&) {
-            message = rtl::kMsgOutOfMemory;
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "Unbekannter Fehler";
-        }
-        ShowErrorBox(title_, ToQString(message + "."));
+        ShowErrorBox(title_, ToQString(rtl::ErrorMessage(error) + "."));
     } catch (...) {
         // Reporting must not fail in turn; there is nothing left to tell the user with.
     }

@@ -108,17 +108,4 @@ TFileViewResult ViewFile(const std::string& path, const std::function<void()>& a
     return ViewFile(path, Header, GreyTable, afterDetection);
 }
 
-std::string ErrorMessage(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const rtl::ERtlError& e) {
-        return e.Message();
-    } catch (const std::bad_alloc&) {
-        return rtl::kMsgOutOfMemory;
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
-
 }  // namespace korimo::view

@@ -54,7 +54,4 @@ TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable
 TFileViewResult ViewFile(const std::string& path,
                          const std::function<void()>& afterDetection = nullptr);
 
-// The error's message as the message box shows it, without the full stop (Windows-1252).
-std::string ErrorMessage(const std::exception_ptr& error);
-
 }  // namespace korimo::view

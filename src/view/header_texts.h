@@ -1,8 +1,10 @@
-// The texts of the header dialog: 39 value labels, each a header field decoded into readable
-// units, in filling order.
+// The header dialog's fields: for each of the 39 shown header fields its caption, the object
+// names of its two labels, how its text is made and where it stands, in filling order; and the
+// filling of the texts from a header.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -10,21 +12,36 @@
 
 namespace korimo::view {
 
-inline constexpr std::size_t kHeaderLabelCount = 39;
+inline constexpr std::size_t kHeaderFieldCount = 39;
 
-struct THeaderLabel {
-    const char* CaptionLabel;  // "Label1" ... "Label39"
-    const char* Caption;       // "dx", "Temperat.", "Bem(1)", ... (Windows-1252)
-    const char* ValueLabel;    // "Ldx", "LTemperature", "LBem1", ...
+// The value text of a field, formed from header; decimalSeparator is the regional one of
+// general number texts. Raises the field's rtl error when its text cannot be formed.
+using THeaderFieldText = std::string (*)(const TOESHeader& header, char decimalSeparator);
+
+// Where the two labels of a field stand in the dialog: on row Row (0 at the top), the caption
+// label at x CaptionX and the value label at x ValueX. The dialog turns the row into y.
+struct THeaderFieldPlace {
+    int Row;
+    int CaptionX;
+    int ValueX;
 };
 
-// The labels in filling order.
-extern const std::array<THeaderLabel, kHeaderLabelCount> kHeaderLabels;
+struct THeaderField {
+    const char* Caption;       // "dx", "Temperat.", "Bem(1)", ... (Windows-1252)
+    const char* CaptionLabel;  // the caption label's name: "Label1" ... "Label39"
+    const char* ValueLabel;    // the value label's name: "Ldx", "LTemperature", "LBem1", ...
+    THeaderFieldText Text;
+    THeaderFieldPlace Place;
+};
+
+// The fields in filling order, which is also the order of reading the dialog: row by row, each
+// from left to right.
+extern const std::array<THeaderField, kHeaderFieldCount> kHeaderFields;
 
 // Forms the value texts from header in filling order and hands each to setText(index, text)
-// (index into kHeaderLabels, text in Windows-1252) as soon as it is formed. A value that cannot
-// be formed raises its rtl error at that label: the labels before it have been handed over, it
-// and those after it have not. decimalSeparator is the regional one for general number texts.
+// (index into kHeaderFields, text in Windows-1252) as soon as it is formed. A value that cannot
+// be formed raises its rtl error at that field: the fields before it have been handed over, it
+// and those after it have not.
 void FillHeaderTexts(const TOESHeader& header, char decimalSeparator,
                      const std::function<void(std::size_t, const std::string&)>& setText);
 

@@ -16,14 +16,20 @@ namespace {
 using HeaderDialogTest = testing::WindowsTest;
 
 struct TText {
-    vcl::TLabel* TOESForm::*Label;
-    const char* Name;
-    const char* Text;  // UTF-8
+    const char* Label;  // the value label's name
+    const char* Text;   // UTF-8
 };
+
+// The dialog's label of that name.
+const vcl::TLabel* DialogLabel(const char* name) {
+    return OESForm->findChild<vcl::TLabel*>(QString::fromUtf8(name));
+}
 
 void ExpectTexts(std::initializer_list<TText> texts) {
     for (const TText& t : texts) {
-        EXPECT_EQ((OESForm->*t.Label)->Caption(), QString::fromUtf8(t.Text)) << t.Name;
+        const vcl::TLabel* label = DialogLabel(t.Label);
+        ASSERT_NE(label, nullptr) << t.Label;
+        EXPECT_EQ(label->Caption(), QString::fromUtf8(t.Text)) << t.Label;
     }
 }
 
@@ -35,45 +41,45 @@ TEST_F(HeaderDialogTest, BeforeAnyFileTheDialogShowsTheAllZeroHeader) {
     ClickHeaderButton();
     ASSERT_TRUE(OESForm->isVisible());
     ExpectTexts({
-        {&TOESForm::Ldx, "dx", "0"},
-        {&TOESForm::Ldy, "dy", "0"},
-        {&TOESForm::LpxLen, "PxLen", "0"},
-        {&TOESForm::LSign, "Sign", "0"},
-        {&TOESForm::LTyp, "Typ", "0"},
-        {&TOESForm::LStatus, "Status", "0"},
-        {&TOESForm::LYeMoDa, "YeMoDa", "0.0.0"},
-        {&TOESForm::LHoMiSe, "HoMiSe", "0.0.0"},
-        {&TOESForm::LStarTime, "StarTime", "0.0.0"},
-        {&TOESForm::LJulDat, "JulDat", "0"},
-        {&TOESForm::LSeqNum, "SeqNum", "0"},
-        {&TOESForm::LFrameNum, "FrameNum", "0"},
-        {&TOESForm::LImagStat, "ImagStat", "0"},
-        {&TOESForm::LImagRot, "ImagRot", "0"},
-        {&TOESForm::LPxWidth, "PxWidth", "0"},
-        {&TOESForm::LPxRtDiv, "PxRtDiv", "0"},
-        {&TOESForm::LPxRtDis, "PxRtDis", "0"},
-        {&TOESForm::LRektas, "Rektas", "0h0'0\""},
-        {&TOESForm::LDeklin, "Deklin", "0°0'0\""},
-        {&TOESForm::LLongitude, "Longitude", "0°0'0\""},
-        {&TOESForm::LLatitude, "Latitude", "0°0'0\""},
-        {&TOESForm::LDispStat, "DispStat", "0"},
-        {&TOESForm::LMaximum, "Maximum", "0"},
-        {&TOESForm::LMinimum, "Minimum", "0"},
-        {&TOESForm::LXMax, "XMax", "0"},
-        {&TOESForm::LYMax, "YMax", "0"},
-        {&TOESForm::LXMin, "XMin", "0"},
-        {&TOESForm::LYMin, "YMin", "0"},
-        {&TOESForm::LCamStat, "CamStat", "0"},
-        {&TOESForm::LCamera, "Camera", "0"},
-        {&TOESForm::LIntegration, "Integration", "0' 0.000\""},
-        {&TOESForm::LTransfer, "Transfer", "0'0\""},
-        {&TOESForm::LTemperature, "Temperature", "0°"},
-        {&TOESForm::LFixOffset, "FixOffset", "0"},
-        {&TOESForm::LFixDynamic, "FixDynamic", "0"},
-        {&TOESForm::LBem1, "Bem1", ""},
-        {&TOESForm::LBem2, "Bem2", ""},
-        {&TOESForm::LBem3, "Bem3", ""},
-        {&TOESForm::LBem4, "Bem4", ""},
+        {"Ldx", "0"},
+        {"Ldy", "0"},
+        {"LpxLen", "0"},
+        {"LSign", "0"},
+        {"LTyp", "0"},
+        {"LStatus", "0"},
+        {"LYeMoDa", "0.0.0"},
+        {"LHoMiSe", "0.0.0"},
+        {"LStarTime", "0.0.0"},
+        {"LJulDat", "0"},
+        {"LSeqNum", "0"},
+        {"LFrameNum", "0"},
+        {"LImagStat", "0"},
+        {"LImagRot", "0"},
+        {"LPxWidth", "0"},
+        {"LPxRtDiv", "0"},
+        {"LPxRtDis", "0"},
+        {"LRektas", "0h0'0\""},
+        {"LDeklin", "0°0'0\""},
+        {"LLongitude", "0°0'0\""},
+        {"LLatitude", "0°0'0\""},
+        {"LDispStat", "0"},
+        {"LMaximum", "0"},
+        {"LMinimum", "0"},
+        {"LXMax", "0"},
+        {"LYMax", "0"},
+        {"LXMin", "0"},
+        {"LYMin", "0"},
+        {"LCamStat", "0"},
+        {"LCamera", "0"},
+        {"LIntegration", "0' 0.000\""},
+        {"LTransfer", "0'0\""},
+        {"LTemperature", "0°"},
+        {"LFixOffset", "0"},
+        {"LFixDynamic", "0"},
+        {"LBem1", ""},
+        {"LBem2", ""},
+        {"LBem3", ""},
+        {"LBem4", ""},
     });
     EXPECT_TRUE(errors_.empty());
 }
@@ -88,13 +94,13 @@ TEST_F(HeaderDialogTest, ShowsTheHeaderOfTheViewedFileWithTheRegionalSeparator) 
     ClickHeaderButton();
 
     ExpectTexts({
-        {&TOESForm::Ldx, "dx", "384"},
-        {&TOESForm::Ldy, "dy", "256"},
-        {&TOESForm::LYeMoDa, "YeMoDa", "9.2.2000"},
-        {&TOESForm::LHoMiSe, "HoMiSe", "21.5.7"},
-        {&TOESForm::LJulDat, "JulDat", "2451545,5"},
-        {&TOESForm::LIntegration, "Integration", "1'35.250\""},
-        {&TOESForm::LBem1, "Bem1", "  M51 ä "},
+        {"Ldx", "384"},
+        {"Ldy", "256"},
+        {"LYeMoDa", "9.2.2000"},
+        {"LHoMiSe", "21.5.7"},
+        {"LJulDat", "2451545,5"},
+        {"LIntegration", "1'35.250\""},
+        {"LBem1", "  M51 ä "},
     });
 }
 
@@ -113,12 +119,12 @@ TEST_F(HeaderDialogTest, FailingLabelEndsTheFillingAndItAndTheLaterLabelsKeepThe
     EXPECT_EQ(errors_[0].Caption, QStringLiteral("Korimo"));
     EXPECT_EQ(errors_[0].Text, QStringLiteral("Fehler bei Fließkommaoperation."));
     ExpectTexts({
-        {&TOESForm::Ldx, "dx", "7"},
-        {&TOESForm::LYeMoDa, "YeMoDa", "9.2.2000"},
-        {&TOESForm::LHoMiSe, "HoMiSe", "0.0.0"},
-        {&TOESForm::LStarTime, "StarTime", "0.0.0"},
-        {&TOESForm::LCamera, "Camera", "0"},
-        {&TOESForm::LBem4, "Bem4", ""},
+        {"Ldx", "7"},
+        {"LYeMoDa", "9.2.2000"},
+        {"LHoMiSe", "0.0.0"},
+        {"LStarTime", "0.0.0"},
+        {"LCamera", "0"},
+        {"LBem4", ""},
     });
 }
 
@@ -130,11 +136,11 @@ TEST_F(HeaderDialogTest, OKHidesTheDialogAndAShownDialogStaysWhereItIs) {
 
     ClickHeaderButton();
     EXPECT_EQ(OESForm->pos(), QPoint(5, 6));
-    EXPECT_EQ(OESForm->Ldx->Caption(), QStringLiteral("12"));
+    ExpectTexts({{"Ldx", "12"}});
 
     QTest::mouseClick(OESForm->Button1, Qt::LeftButton);
     EXPECT_FALSE(OESForm->isVisible());
-    EXPECT_EQ(OESForm->Ldx->Caption(), QStringLiteral("12"));
+    ExpectTexts({{"Ldx", "12"}});
     EXPECT_TRUE(HauptForm->isVisible());
 }
 

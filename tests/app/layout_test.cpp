@@ -4,12 +4,16 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "IntroUnit.h"
 #include "MainUnit.h"
 #include "OESUnit.h"
+#include "vcl/text.h"
+#include "view/header_texts.h"
 #include "windows_fixture.h"
 
 namespace korimo {
@@ -149,76 +153,66 @@ TEST_F(LayoutTest, WindowsAndControlsStandWhereTheyBelongWithTheirCaptionsFontsA
     }
 }
 
-// The header dialog's labels: caption, its place, and the place of the value label on the same
-// row. Rows at 4, 24, ... 284; columns of captions at 8, 128, 248, 360, 448 with the values at
-// 64, 184, 299, 403, 483; dx and dy share the first cell.
-struct TDialogRow {
-    vcl::TLabel* TOESForm::*Caption;
-    const char* Text;
-    vcl::TLabel* TOESForm::*Value;
-    int CaptionX;
-    int ValueX;
-    int Y;
-};
+// The header dialog's labels by the dialog's placement rules: every label 13 pixels high, a
+// field's value label on the row of its caption label, the rows at y = 4, 24, ..., 284, caption
+// and value x one of the five columns (caption 8, 128, 248, 360, 448 with the value at 64, 184,
+// 299, 403, 483), but for the first row's first column, which holds two fields: dx with caption
+// and value at 8 and 32, dy at 72 and 88. In filling order the fields are read row by row, each
+// row from its first column to the right, with 6, 4, 2, 3, 2, 4, 3, 4, 2, 3, 2, 1, 1, 1 and 1
+// fields on the 15 rows and no column left free between two fields.
+TEST_F(LayoutTest, HeaderDialogLabelsStandInTheRowsAndColumnsOfTheDialog) {
+    const std::vector<std::pair<int, int>> columns{
+        {8, 64}, {128, 184}, {248, 299}, {360, 403}, {448, 483}};
+    const std::vector<std::pair<int, int>> firstCell{{8, 32}, {72, 88}};
+    std::vector<int> fieldsOnRow;
+    int previousRow = -1;
+    int previousColumn = -1;
+    int previousValueX = -1;
+    for (std::size_t index = 0; index < view::kHeaderFieldCount; ++index) {
+        const vcl::TLabel& caption = *OESForm->CaptionLabels[index];
+        const vcl::TLabel& value = *OESForm->ValueLabels[index];
+        const view::THeaderField& field = view::kHeaderFields[index];
+        SCOPED_TRACE(field.ValueLabel);
+        EXPECT_EQ(OESForm->findChild<vcl::TLabel*>(field.CaptionLabel), &caption);
+        EXPECT_EQ(OESForm->findChild<vcl::TLabel*>(field.ValueLabel), &value);
+        EXPECT_EQ(caption.Caption(), vcl::ToQString(field.Caption));
 
-const TDialogRow kDialogRows[] = {
-    {&TOESForm::Label1, "dx", &TOESForm::Ldx, 8, 32, 4},
-    {&TOESForm::Label2, "dy", &TOESForm::Ldy, 72, 88, 4},
-    {&TOESForm::Label3, "PxLen", &TOESForm::LpxLen, 128, 184, 4},
-    {&TOESForm::Label4, "Sign", &TOESForm::LSign, 248, 299, 4},
-    {&TOESForm::Label5, "Typ", &TOESForm::LTyp, 360, 403, 4},
-    {&TOESForm::Label6, "Status", &TOESForm::LStatus, 448, 483, 4},
-    {&TOESForm::Label7, "YeMoDa", &TOESForm::LYeMoDa, 8, 64, 24},
-    {&TOESForm::Label8, "HoMiSe", &TOESForm::LHoMiSe, 128, 184, 24},
-    {&TOESForm::Label9, "StarTime", &TOESForm::LStarTime, 248, 299, 24},
-    {&TOESForm::Label10, "JulDat", &TOESForm::LJulDat, 360, 403, 24},
-    {&TOESForm::Label11, "SeqNum", &TOESForm::LSeqNum, 8, 64, 44},
-    {&TOESForm::Label12, "FrameNum", &TOESForm::LFrameNum, 128, 184, 44},
-    {&TOESForm::Label13, "ImagStat", &TOESForm::LImagStat, 8, 64, 64},
-    {&TOESForm::Label14, "ImagRot", &TOESForm::LImagRot, 128, 184, 64},
-    {&TOESForm::Label15, "PxWidth", &TOESForm::LPxWidth, 248, 299, 64},
-    {&TOESForm::Label16, "PxRtDiv", &TOESForm::LPxRtDiv, 8, 64, 84},
-    {&TOESForm::Label17, "PxRtDis", &TOESForm::LPxRtDis, 128, 184, 84},
-    {&TOESForm::Label18, "Rektas", &TOESForm::LRektas, 8, 64, 104},
-    {&TOESForm::Label19, "Deklin", &TOESForm::LDeklin, 128, 184, 104},
-    {&TOESForm::Label20, "Longitude", &TOESForm::LLongitude, 248, 299, 104},
-    {&TOESForm::Label21, "Latitude", &TOESForm::LLatitude, 360, 403, 104},
-    {&TOESForm::Label22, "DispStat", &TOESForm::LDispStat, 8, 64, 124},
-    {&TOESForm::Label23, "Maximum", &TOESForm::LMaximum, 128, 184, 124},
-    {&TOESForm::Label24, "Minimum", &TOESForm::LMinimum, 248, 299, 124},
-    {&TOESForm::Label25, "XMax", &TOESForm::LXMax, 8, 64, 144},
-    {&TOESForm::Label26, "YMax", &TOESForm::LYMax, 128, 184, 144},
-    {&TOESForm::Label27, "XMin", &TOESForm::LXMin, 248, 299, 144},
-    {&TOESForm::Label28, "YMin", &TOESForm::LYMin, 360, 403, 144},
-    {&TOESForm::Label29, "CamStat", &TOESForm::LCamStat, 8, 64, 164},
-    {&TOESForm::Label30, "Camera", &TOESForm::LCamera, 128, 184, 164},
-    {&TOESForm::Label31, "Integration", &TOESForm::LIntegration, 8, 64, 184},
-    {&TOESForm::Label32, "Transfer", &TOESForm::LTransfer, 128, 184, 184},
-    {&TOESForm::Label33, "Temperat.", &TOESForm::LTemperature, 248, 299, 184},
-    {&TOESForm::Label34, "FixOffset", &TOESForm::LFixOffset, 8, 64, 204},
-    {&TOESForm::Label35, "FixDynamic", &TOESForm::LFixDynamic, 128, 184, 204},
-    {&TOESForm::Label36, "Bem(1)", &TOESForm::LBem1, 8, 64, 224},
-    {&TOESForm::Label37, "Bem(2)", &TOESForm::LBem2, 8, 64, 244},
-    {&TOESForm::Label38, "Bem(3)", &TOESForm::LBem3, 8, 64, 264},
-    {&TOESForm::Label39, "Bem(4)", &TOESForm::LBem4, 8, 64, 284},
-};
-
-TEST_F(LayoutTest, HeaderDialogLabelsStandInTheirRowsAndColumns) {
-    for (const TDialogRow& row : kDialogRows) {
-        const vcl::TLabel& caption = *(OESForm->*row.Caption);
-        const vcl::TLabel& value = *(OESForm->*row.Value);
-        SCOPED_TRACE(row.Text);
-        EXPECT_EQ(caption.Caption(), QString::fromUtf8(row.Text));
-        EXPECT_EQ(caption.pos(), QPoint(row.CaptionX, row.Y));
         EXPECT_EQ(caption.height(), 13);
-        EXPECT_EQ(caption.palette().color(QPalette::WindowText), kBlack);
-        EXPECT_EQ(value.pos(), QPoint(row.ValueX, row.Y));
         EXPECT_EQ(value.height(), 13);
+        const int y = caption.y();
+        EXPECT_EQ(value.y(), y);
+        ASSERT_EQ((y - 4) % 20, 0) << "y " << y;
+        const int row = (y - 4) / 20;
+        ASSERT_TRUE(row >= 0 && row < 15) << "y " << y;
+
+        const std::pair<int, int> cell(caption.x(), value.x());
+        const bool inFirstCell = row == 0 && cell.first < 128;
+        const auto& allowed = inFirstCell ? firstCell : columns;
+        const auto found = std::find(allowed.begin(), allowed.end(), cell);
+        EXPECT_NE(found, allowed.end())
+            << "caption x " << cell.first << ", value x " << cell.second;
+        const int column = inFirstCell ? 0 : static_cast<int>(found - allowed.begin());
+
+        if (row == previousRow) {
+            EXPECT_GT(cell.first, previousValueX) << "not right of the field before";
+            EXPECT_EQ(column, previousColumn + (inFirstCell ? 0 : 1)) << "a column left free";
+            ++fieldsOnRow.back();
+        } else {
+            EXPECT_EQ(row, previousRow + 1) << "a row left out";
+            EXPECT_EQ(cell.first, 8) << "a row that does not start in the first column";
+            fieldsOnRow.push_back(1);
+        }
+        previousRow = row;
+        previousColumn = column;
+        previousValueX = cell.second;
+
+        EXPECT_EQ(caption.palette().color(QPalette::WindowText), kBlack);
         EXPECT_TRUE(value.Caption().isEmpty());
         EXPECT_EQ(value.font().family(), QStringLiteral("MS Sans Serif"));
         EXPECT_EQ(value.font().pixelSize(), 11);
         EXPECT_EQ(value.palette().color(QPalette::WindowText), kBlue);
     }
+    EXPECT_EQ(fieldsOnRow, (std::vector<int>{6, 4, 2, 3, 2, 4, 3, 4, 2, 3, 2, 1, 1, 1, 1}));
 }
 
 TEST_F(LayoutTest, TabKeyVisitsTheControlsInTheirOrder) {

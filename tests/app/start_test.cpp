@@ -33,6 +33,7 @@ void ExpectStartState(const QString& workingDirectory) {
     ASSERT_NE(OESForm, nullptr);
     ASSERT_NE(Intro, nullptr);
     EXPECT_EQ(vcl::Application.MainForm(), HauptForm);
+    EXPECT_EQ(vcl::Application.Title(), QStringLiteral("Korimo"));
 
     EXPECT_TRUE(HauptForm->isVisible());
     EXPECT_EQ(HauptForm->pos(), Centred(*HauptForm));
@@ -88,7 +89,7 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
         });
         stuck.start(10000);
 
-        char name[] = "Korimo";
+        char name[] = "/usr/local/bin/korimo";
         char* argv[] = {name, nullptr};
         const int code = RunProgram(1, argv);
 

@@ -18,11 +18,6 @@ namespace {
 
 // The summary example: 384 x 256, 9 February 2000 21:05:07, 90.5 s, -25.3 degrees.
 void WriteOESExample(const TTempDir& dir) {
-    TOESHeader header = MakeHeader(384, 256, 9);
-    header.YeMoDa = 1024073;
-    header.HoMiSe = 75907;
-    header.Integration = 90.5f;
-    header.Temperature = -25.3f;
     std::vector<int> samples;
     for (int row = 0; row < 256; ++row) {
         for (int column = 0; column < 384; ++column) {
@@ -30,7 +25,7 @@ void WriteOESExample(const TTempDir& dir) {
                               ((row / 32 + column / 48) % 2) * 8000);
         }
     }
-    WriteOESFile(dir, kOESFile, header, Bytes16(samples));
+    WriteOESFile(dir, kOESFile, MakeExampleHeader(384, 256), Bytes16(samples));
 }
 
 }  // namespace

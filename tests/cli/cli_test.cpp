@@ -7,19 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
 #include "korimodef/korimodef.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 
 namespace {
 
 using korimo::TOESHeader;
 using korimo::testing::MakeHeader;
 using korimo::testing::ReadFile;
-using korimo::testing::RunCli;
-using korimo::testing::TRun;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteOESFile;
+
+using TRun = korimo::testing::TProgramRun;
+
+// Runs korimo-cli with args under the locale.
+TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
+            const std::string& locale = "C") {
+    return korimo::testing::RunInLocale(KORIMO_CLI, args, dir.Path().string(), locale);
+}
 
 std::vector<std::uint8_t> Values16(const std::vector<int>& v) {
     return korimo::testing::Bytes16(v);
@@ -30,12 +36,7 @@ std::vector<std::uint8_t> Values16(const std::vector<int>& v) {
 std::string WriteRampImage(const TTempDir& dir, const std::string& name) {
     std::vector<int> values;
     for (int i = 0; i < 16; ++i) values.push_back(17 * i);
-    TOESHeader header = MakeHeader(4, 4, 9);
-    header.YeMoDa = 1024073.0f;
-    header.HoMiSe = 75907.0f;
-    header.Integration = 90.5f;
-    header.Temperature = -25.3f;
-    return WriteOESFile(dir, name, header, Values16(values));
+    return WriteOESFile(dir, name, korimo::testing::MakeExampleHeader(4, 4), Values16(values));
 }
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -47,8 +48,8 @@ TEST(Cli, PreviewWritesTheBitmapByteForByte) {
     TTempDir dir;
     const std::string image = WriteRampImage(dir, "ramp.oes");
     const TRun run = RunCli(dir, {"preview", image, dir.File("out.bmp")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
 
     // At zoom 1 each pixel is a 2 x 2 cell from (c, r) to (c + 1, r + 1): the last cell reaches
     // column 5 and line 5, the width is cut to 4. Screen column x shows image column x; line 1
@@ -85,22 +86,83 @@ TEST(Cli, PreviewWritesTheBitmapByteForByte) {
 TEST(Cli, SummaryPrintsTheMemoLines) {
     TTempDir dir;
     const TRun run = RunCli(dir, {"summary", WriteRampImage(dir, "ramp.oes")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out,
               "ramp.oes\n"
               "Bildgr\xC3\xB6sse: 4 x 4\n"
               "Aufnahmezeitpunkt: 9.2.2000 21:5:7\n"
               "Integrationszeit:  0h  1' 30.500\"\n"
               "Temperatur:  -25.3\xC2\xB0"
               "C\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.Err, "");
 }
 
 TEST(Cli, ControlCharactersInFileNamesAreShownEscaped) {
     TTempDir dir;
     const TRun run = RunCli(dir, {"summary", WriteRampImage(dir, "a\x1B[2Jb\x7F.oes")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "a\\x1B[2Jb\\x7F.oes");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "a\\x1B[2Jb\\x7F.oes");
+}
+
+// True when text holds a C0 control (but the tab and the line feed that separate the fields and
+// lines), DEL or a C1 control in UTF-8.
+bool HoldsControlCharacters(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7F) return true;
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+TEST(Cli, KindPrintsPathsAndLabelsEscaped) {
+    TTempDir dir;
+    const std::string escape = dir.File("esc\x1B[31m.txt");
+    korimo::testing::WriteFile(escape, std::string("Notiz"));
+    const std::string latin1 = WriteRampImage(dir, "M\xE4rz.oes");
+    const std::string latin1Extension = dir.File("bild.\xE4x");
+    korimo::testing::WriteFile(latin1Extension, std::string("Notiz"));
+    const std::string osc = dir.File(
+        "osc\xC2\x9D"
+        "0;t\x07.txt");
+    korimo::testing::WriteFile(osc, std::string("Notiz"));
+
+    const TRun run = RunCli(dir, {"kind", escape, latin1, latin1Extension, osc});
+    EXPECT_EQ(run.Status, 0);
+    const std::string folder = dir.Path().string() + "/";
+    EXPECT_EQ(run.Out, ".TXT\tnot recognised\t" + folder + "esc\\x1B[31m.txt\n" +
+                           ".KRM\trecognised\t" + folder + "M\\xE4rz.oes\n" +
+                           ".\\xE4X\tnot recognised\t" + folder + "bild.\\xE4x\n" +
+                           ".TXT\tnot recognised\t" + folder + "osc\\u009D0;t\\x07.txt\n");
+    EXPECT_FALSE(HoldsControlCharacters(run.Out));
+}
+
+// Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D of a remark or a name are C1 control characters.
+TEST(Cli, C1ControlsInRemarksAndNamesAreShownEscaped) {
+    TTempDir dir;
+    TOESHeader header = korimo::testing::MakeExampleHeader(4, 4);
+    korimo::testing::SetRemark(header, 0,
+                               "a\x81"
+                               "b\x9D"
+                               "c");
+    korimo::testing::SetRemark(header, 3, "\x90P\x8D\x8F");
+    std::vector<int> values(16, 100);
+    const std::string path = WriteOESFile(dir,
+                                          "dcs\xC2\x90"
+                                          "q.oes",
+                                          header, Values16(values));
+
+    const TRun summary = RunCli(dir, {"summary", path});
+    EXPECT_EQ(summary.Status, 0);
+    EXPECT_EQ(summary.Out.substr(0, summary.Out.find('\n')), "dcs\\u0090q.oes");
+    EXPECT_FALSE(HoldsControlCharacters(summary.Out));
+
+    const TRun texts = RunCli(dir, {"header", path});
+    EXPECT_EQ(texts.Status, 0);
+    EXPECT_NE(texts.Out.find("\nBem(1)\ta\\u0081b\\u009Dc\n"), std::string::npos) << texts.Out;
+    EXPECT_NE(texts.Out.find("\nBem(4)\t\\u0090P\\u008D\\u008F\n"), std::string::npos) << texts.Out;
+    EXPECT_FALSE(HoldsControlCharacters(texts.Out));
 }
 
 struct TFailureCase {
@@ -174,12 +236,12 @@ TEST(Cli, FailuresAndTheirMessages) {
         for (const auto& a : c.args)
             args.push_back(a == "%" ? path : (a == "OUT" ? dir.File("o.bmp") : a));
         const TRun run = RunCli(dir, args);
-        EXPECT_EQ(run.status, c.status) << c.name;
-        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.Status, c.status) << c.name;
+        EXPECT_EQ(run.Out, c.out) << c.name;
         if (c.status == 2) {
-            EXPECT_NE(run.err.find("Usage: korimo-cli"), std::string::npos) << c.name;
+            EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << c.name;
         } else {
-            EXPECT_EQ(run.err, c.err) << c.name;
+            EXPECT_EQ(run.Err, c.err) << c.name;
         }
         EXPECT_TRUE(ReadFile(dir.File("o.bmp")).empty()) << c.name;
     }
@@ -187,9 +249,9 @@ TEST(Cli, FailuresAndTheirMessages) {
     TTempDir dir;
     korimo::testing::WriteFile(dir.File("n.oes"), file(nanDeclination, 8));
     const TRun run = RunCli(dir, {"header", dir.File("n.oes")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, fp);
-    EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), "Rektas\t0h0'0\"\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, fp);
+    EXPECT_EQ(run.Out.substr(run.Out.rfind('\n', run.Out.size() - 2) + 1), "Rektas\t0h0'0\"\n");
 }
 
 TEST(Cli, HeaderPrintsCaptionsAndTexts) {
@@ -199,11 +261,11 @@ TEST(Cli, HeaderPrintsCaptionsAndTexts) {
     korimo::testing::SetRemark(header, 0, "Nebel\tM42 \\ gut");
     const std::string path = WriteOESFile(dir, "h.oes", header, Values16({1, 2}));
     const TRun run = RunCli(dir, {"header", path});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.Status, 0) << run.Err;
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+    for (std::size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        lines.push_back(run.out.substr(start, end - start));
+        lines.push_back(run.Out.substr(start, end - start));
     }
     ASSERT_EQ(lines.size(), 39u);
     EXPECT_EQ(lines[0], "dx\t2");
@@ -220,12 +282,12 @@ TEST(Cli, GeneralNumberTextsTakeTheRegionalSeparator) {
     header.Integration = 95.25f;
     const std::string path = WriteOESFile(dir, "h.oes", header, Values16({1, 2}));
     const TRun run = RunCli(dir, {"header", path}, "de_DE.UTF-8");
-    ASSERT_EQ(run.status, 0) << run.err;
-    if (run.out.find("JulDat\t2451545.5\n") != std::string::npos) {
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    if (run.Out.find("JulDat\t2451545.5\n") != std::string::npos) {
         GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/install-deps makes it)";
     }
-    EXPECT_NE(run.out.find("JulDat\t2451545,5\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Integration\t1'35.250\"\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.Out.find("JulDat\t2451545,5\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Integration\t1'35.250\"\n"), std::string::npos) << run.Out;
 }
 
 TEST(Cli, KindListsEachFile) {
@@ -235,8 +297,8 @@ TEST(Cli, KindListsEachFile) {
     korimo::testing::WriteFile(dir.File("a.fits"), std::string("simple  = T"));
     const TRun run =
         RunCli(dir, {"kind", oes, dir.File("foto.exe"), dir.File("a.fits"), dir.File("none")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ".KRM\trecognised\t" + oes + "\n" + ".EXE\tnot recognised\t" +
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, ".KRM\trecognised\t" + oes + "\n" + ".EXE\tnot recognised\t" +
                            dir.File("foto.exe") + "\n" + ".FTS\trecognised\t" + dir.File("a.fits") +
                            "\n" + "\tnot recognised\t" + dir.File("none") + "\n");
 }
@@ -245,19 +307,19 @@ TEST(Cli, SampleWritesDemoFilesThatAllView) {
     TTempDir dir;
     const std::string demo = dir.File("demo");
     const TRun run = RunCli(dir, {"sample", demo});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.Status, 0) << run.Err;
     int oesFiles = 0;
     int others = 0;
-    for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+    for (std::size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        const std::string path = demo + "/" + run.out.substr(start, end - start);
+        const std::string path = demo + "/" + run.Out.substr(start, end - start);
         const TRun summary = RunCli(dir, {"summary", path});
-        EXPECT_EQ(summary.status, 0) << path;
-        if (summary.out == "Dies ist keine OES-Datei\n") {
+        EXPECT_EQ(summary.Status, 0) << path;
+        if (summary.Out == "Dies ist keine OES-Datei\n") {
             ++others;
         } else {
             ++oesFiles;
-            EXPECT_EQ(RunCli(dir, {"preview", path, dir.File("p.bmp")}).status, 0) << path;
+            EXPECT_EQ(RunCli(dir, {"preview", path, dir.File("p.bmp")}).Status, 0) << path;
         }
     }
     EXPECT_GE(oesFiles, 4);
@@ -267,8 +329,8 @@ TEST(Cli, SampleWritesDemoFilesThatAllView) {
 TEST(Cli, HelpPrintsTheUsage) {
     TTempDir dir;
     const TRun run = RunCli(dir, {"--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("Usage: korimo-cli"), std::string::npos);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Out.find("Usage: korimo-cli"), std::string::npos);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli_run.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 
 namespace {
 
@@ -19,10 +19,20 @@ using korimo::TOESHeader;
 using korimo::testing::Entries;
 using korimo::testing::MakeHeader;
 using korimo::testing::ReadFile;
-using korimo::testing::RunCli;
-using korimo::testing::TRun;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
+
+using TRun = korimo::testing::TProgramRun;
+
+// Runs korimo-cli with args in the C locale and environment (each "NAME=value").
+TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> argv = {KORIMO_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"LC_ALL=C"};
+    env.insert(env.end(), environment.begin(), environment.end());
+    return korimo::testing::RunProgram(argv, env, dir.Path().string());
+}
 
 const std::vector<std::string> kFixedDate = {"SOURCE_DATE_EPOCH=1000000000"};
 
@@ -84,8 +94,8 @@ TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
             if (!c.content.empty()) WriteFile(dir.File("bad.oes"), c.content);
             const TRun run =
                 RunCli(dir, {command, dir.File("a.oes"), dir.File("bad.oes"), dir.File("c.oes")});
-            EXPECT_EQ(run.status, 1) << command << ": " << c.name;
-            EXPECT_EQ(run.err, dir.File("bad.oes") + ": " + c.reason + "\n")
+            EXPECT_EQ(run.Status, 1) << command << ": " << c.name;
+            EXPECT_EQ(run.Err, dir.File("bad.oes") + ": " + c.reason + "\n")
                 << command << ": " << c.name;
             EXPECT_TRUE(isOutput(dir.File("a" + extension)) && isOutput(dir.File("c" + extension)))
                 << command << ": " << c.name;
@@ -104,17 +114,17 @@ TEST(ExportCli, PngOfThePreviewOrScaledToFitASquare) {
     TOESHeader header = MakeHeader(40, 10, 4);
     WriteFile(dir.File("wide.oes"),
               korimo::testing::OESFileBytes(header, std::vector<std::uint8_t>(400, 7)));
-    ASSERT_EQ(RunCli(dir, {"preview", dir.File("wide.oes"), dir.File("wide.bmp")}).status, 0);
+    ASSERT_EQ(RunCli(dir, {"preview", dir.File("wide.oes"), dir.File("wide.bmp")}).Status, 0);
     const auto bitmap = ReadFile(dir.File("wide.bmp"));
     const int width = bitmap[18] | bitmap[19] << 8;
     const int height = bitmap[22] | bitmap[23] << 8;
 
     const TRun full = RunCli(dir, {"png", dir.File("wide.oes")});
-    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.Status, 0) << full.Err;
     EXPECT_EQ(PngSize(dir.File("wide.png")), std::make_pair(width, height));
     const TRun small =
         RunCli(dir, {"png", "--size", "8", dir.File("wide.oes"), "-o", dir.File("small")});
-    EXPECT_EQ(small.status, 0) << small.err;
+    EXPECT_EQ(small.Status, 0) << small.Err;
     const auto [w, h] = PngSize(dir.File("small/wide.png"));
     EXPECT_EQ(std::max(w, h), 8);
     EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(width) / height, 0.5);
@@ -125,12 +135,12 @@ TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
     WriteImage(dir.File("a.oes"), 1);
     WriteFile(dir.File("a.fits"), std::string("mine"));
     const TRun kept = RunCli(dir, {"fits", dir.File("a.oes")});
-    EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.err, dir.File("a.oes") + ": " + dir.File("a.fits") +
+    EXPECT_EQ(kept.Status, 1);
+    EXPECT_EQ(kept.Err, dir.File("a.oes") + ": " + dir.File("a.fits") +
                             ": Die Zieldatei existiert bereits\n");
     EXPECT_EQ(Text(ReadFile(dir.File("a.fits"))), "mine");
     const TRun forced = RunCli(dir, {"fits", "--force", dir.File("a.oes")});
-    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.Status, 0) << forced.Err;
     EXPECT_TRUE(IsFits(dir.File("a.fits")));
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.fits", "a.oes"}));
 }
@@ -142,8 +152,8 @@ TEST(ExportCli, InputsThatWouldShareAnOutputAreReported) {
     // An OES file named .fits would be its own output.
     WriteImage(dir.File("self.fits"), 3);
     const TRun run = RunCli(dir, {"fits", dir.Path().string(), dir.File("self.fits")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir.File("m42.oes") + ": dieselbe Zieldatei " + dir.File("m42.fits") +
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, dir.File("m42.oes") + ": dieselbe Zieldatei " + dir.File("m42.fits") +
                            " wie " + dir.File("m42.krm") + "\n" + dir.File("self.fits") + ": " +
                            dir.File("self.fits") + ": Die Zieldatei ist eine der Eingabedateien\n");
     // The first input, in byte order of the paths, has its output.
@@ -163,12 +173,12 @@ TEST(ExportCli, FoldersStandForTheirOesFilesAndTreesComeOutAsTrees) {
 
     const std::string out = dir.File("out");
     const TRun flat = RunCli(dir, {"fits", archive.string(), "-o", out});
-    EXPECT_EQ(flat.status, 0) << flat.err;
-    EXPECT_EQ(flat.err, "");
+    EXPECT_EQ(flat.Status, 0) << flat.Err;
+    EXPECT_EQ(flat.Err, "");
     EXPECT_EQ(Entries(out), (std::vector<std::string>{"m13.fits"}));
 
     const TRun tree = RunCli(dir, {"fits", "-r", archive.string(), "-o", out, "--force"});
-    EXPECT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.Status, 0) << tree.Err;
     EXPECT_EQ(Entries(out), (std::vector<std::string>{"2000", "m13.fits"}));
     EXPECT_EQ(Entries(out + "/2000"), (std::vector<std::string>{"februar", "m42.fits"}));
     EXPECT_EQ(Entries(out + "/2000/februar"), (std::vector<std::string>{"m51.x.fits"}));
@@ -177,8 +187,8 @@ TEST(ExportCli, FoldersStandForTheirOesFilesAndTreesComeOutAsTrees) {
 
     // A named file that is no OES file is never passed over.
     const TRun named = RunCli(dir, {"fits", (archive / "notizen.txt").string(), "-o", out});
-    EXPECT_EQ(named.status, 1);
-    EXPECT_EQ(named.err, (archive / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+    EXPECT_EQ(named.Status, 1);
+    EXPECT_EQ(named.Err, (archive / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
 }
 
 TEST(ExportCli, TheResultIsTheSameWhateverTheNumberOfThreads) {
@@ -197,13 +207,13 @@ TEST(ExportCli, TheResultIsTheSameWhateverTheNumberOfThreads) {
     for (int k = 0; k < 2; ++k) {
         const std::string out = dir.File("out" + std::to_string(k));
         runs[k] = RunCli(dir, {"fits", in.string(), "-o", out, "-j", std::to_string(threads[k])},
-                         "C", kFixedDate);
+                         kFixedDate);
     }
-    EXPECT_EQ(runs[0].status, 1);
-    EXPECT_EQ(runs[1].status, runs[0].status);
-    EXPECT_EQ(runs[1].out, runs[0].out);
-    EXPECT_EQ(runs[1].err, runs[0].err);
-    EXPECT_EQ(runs[0].err, (in / "kurz.oes").string() + ": Lesen nach Dateiende (EOF)\n" +
+    EXPECT_EQ(runs[0].Status, 1);
+    EXPECT_EQ(runs[1].Status, runs[0].Status);
+    EXPECT_EQ(runs[1].Out, runs[0].Out);
+    EXPECT_EQ(runs[1].Err, runs[0].Err);
+    EXPECT_EQ(runs[0].Err, (in / "kurz.oes").string() + ": Lesen nach Dateiende (EOF)\n" +
                                (in / "typ7.oes").string() +
                                ": Pixeltyp 7 wird nicht unterst\xC3\xBCtzt\n");
     const auto names = Entries(dir.File("out0"));
@@ -215,8 +225,8 @@ TEST(ExportCli, TheResultIsTheSameWhateverTheNumberOfThreads) {
 
     const TRun catalog1 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "1"});
     const TRun catalog4 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "4"});
-    EXPECT_EQ(catalog1.out, catalog4.out);
-    EXPECT_EQ(catalog1.status, catalog4.status);
+    EXPECT_EQ(catalog1.Out, catalog4.Out);
+    EXPECT_EQ(catalog1.Status, catalog4.Status);
 }
 
 TEST(ExportCli, CatalogListsOesFilesInByteOrder) {
@@ -230,20 +240,20 @@ TEST(ExportCli, CatalogListsOesFilesInByteOrder) {
     WriteFile((in / "notizen.txt").string(), std::string("Himmel klar"));
 
     const TRun csv = RunCli(dir, {"catalog", in.string()});
-    EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(csv.Status, 0) << csv.Err;
+    EXPECT_EQ(csv.Err, "");
     std::vector<std::string> files;
-    for (std::size_t at = csv.out.find("\r\n") + 2; at < csv.out.size();
-         at = csv.out.find("\r\n", at) + 2) {
-        files.push_back(csv.out.substr(at, csv.out.find(',', at) - at));
+    for (std::size_t at = csv.Out.find("\r\n") + 2; at < csv.Out.size();
+         at = csv.Out.find("\r\n", at) + 2) {
+        files.push_back(csv.Out.substr(at, csv.Out.find(',', at) - at));
     }
     const std::string folder = in.string() + "/";
     EXPECT_EQ(files, (std::vector<std::string>{folder + "B.oes", folder + "b.oes",
                                                folder + "\xC3\xA4.oes"}));
 
     const TRun json = RunCli(dir, {"catalog", "--json", "-r", in.string()});
-    EXPECT_EQ(json.status, 0) << json.err;
-    const auto records = nlohmann::json::parse(json.out);
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    const auto records = nlohmann::json::parse(json.Out);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[2]["file"], folder + "sub/a.oes");
     EXPECT_EQ(records[3]["file"], folder + "\xC3\xA4.oes");
@@ -252,12 +262,12 @@ TEST(ExportCli, CatalogListsOesFilesInByteOrder) {
     // A named file that is no OES file: a line on stderr, the others still listed.
     const TRun named =
         RunCli(dir, {"catalog", "--json", (in / "notizen.txt").string(), (in / "b.oes").string()});
-    EXPECT_EQ(named.status, 1);
-    EXPECT_EQ(named.err, (in / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
-    EXPECT_EQ(nlohmann::json::parse(named.out).size(), 1u);
+    EXPECT_EQ(named.Status, 1);
+    EXPECT_EQ(named.Err, (in / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+    EXPECT_EQ(nlohmann::json::parse(named.Out).size(), 1u);
 
     const TRun none = RunCli(dir, {"catalog", "--json", (in / "sub").string() + "/none"});
-    EXPECT_EQ(none.out, "[]\n");
+    EXPECT_EQ(none.Out, "[]\n");
 }
 
 TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
@@ -265,9 +275,9 @@ TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
     for (const char* command :
          {"kind", "summary", "header", "preview", "sample", "fits", "catalog"}) {
         const TRun help = RunCli(dir, {command, "--help"});
-        EXPECT_EQ(help.status, 0) << command;
-        EXPECT_NE(help.out.find(std::string("Usage: korimo-cli ") + command), std::string::npos)
-            << command << help.out;
+        EXPECT_EQ(help.Status, 0) << command;
+        EXPECT_NE(help.Out.find(std::string("Usage: korimo-cli ") + command), std::string::npos)
+            << command << help.Out;
     }
     const std::vector<std::vector<std::string>> wrong = {
         {"fits"},    {"fits", "-j", "0", "x"},    {"fits", "--bogus", "x"},
@@ -275,10 +285,10 @@ TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
     };
     for (const auto& args : wrong) {
         const TRun run = RunCli(dir, args);
-        EXPECT_EQ(run.status, 2) << args[0];
-        EXPECT_NE(run.err.find("korimo-cli: "), std::string::npos) << args[0];
-        EXPECT_NE(run.err.find("Usage: korimo-cli"), std::string::npos) << args[0];
-        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_EQ(run.Status, 2) << args[0];
+        EXPECT_NE(run.Err.find("korimo-cli: "), std::string::npos) << args[0];
+        EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << args[0];
+        EXPECT_EQ(run.Out, "") << args[0];
     }
 }
 

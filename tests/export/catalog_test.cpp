@@ -20,12 +20,9 @@ using korimo::exporter::CsvRecord;
 using korimo::exporter::JsonRecord;
 using korimo::testing::MakeHeader;
 
+// The example header (9 February 2000, 21:05:07, 90.5 s, -25.3 degrees) with a pointing.
 TOESHeader Dated() {
-    TOESHeader header = MakeHeader(384, 256, 32);
-    header.YeMoDa = 2000 * 512 + 2 * 32 + 9;
-    header.HoMiSe = 75907;
-    header.Integration = 90.5f;
-    header.Temperature = -25.3f;
+    TOESHeader header = korimo::testing::MakeExampleHeader(384, 256, 32);
     header.Rektas = 20072;
     header.Deklin = 79215;
     return header;

@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
-#include "export/header_fields.h"
 #include "export/number_texts.h"
+#include "export/raw_fields.h"
 #include "export/sky_time.h"
 #include "oes_fixture.h"
 
@@ -199,9 +199,9 @@ TEST(HeaderValues, RemarksStopAtTheFirstZeroByte) {
     EXPECT_EQ(RemarkText(header, 2), std::string(korimo::kRemarkLength, 'x'));
 }
 
-TEST(HeaderFields, TheTableCoversTheHeaderByteForByteInOrder) {
+TEST(RawFields, TheTableCoversTheHeaderByteForByteInOrder) {
     std::size_t next = 0;
-    for (const THeaderField& field : kHeaderFields) {
+    for (const TRawField& field : kRawFields) {
         EXPECT_EQ(field.Offset, next) << field.Name;
         EXPECT_LE(std::string(field.Keyword).size(), field.Offset == 132 ? 7u : 8u) << field.Name;
         next = field.Offset + field.Size;

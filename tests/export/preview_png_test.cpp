@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "export/atomic_file.h"
 #include "korimolib/grey_table.h"
 #include "oes_fixture.h"

@@ -27,9 +27,9 @@ using korimo::TOESHeader;
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteOESFile;
-using korimo::view::ErrorMessage;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
+using rtl::ErrorMessage;
 namespace fs = std::filesystem;
 
 const std::string kCannotOpen =

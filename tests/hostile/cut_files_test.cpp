@@ -22,9 +22,9 @@ using korimo::testing::MakeHeader;
 using korimo::testing::OESFileBytes;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
-using korimo::view::ErrorMessage;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
+using rtl::ErrorMessage;
 
 struct TRead {
     rtl::TMemoryStream samples;

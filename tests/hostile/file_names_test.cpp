@@ -1,55 +1,24 @@
 // File names with blanks, bytes that are no UTF-8, a leading "~" and control characters: the memo
 // takes them as Windows-1252 text, and korimo-cli prints them as UTF-8 with the control
 // characters escaped, one line for each.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
 #include "korimolib/file_kind.h"
 #include "oes_fixture.h"
+#include "program_run.h"
+#include "rtl/errors.h"
 #include "view/file_view.h"
-
-extern char** environ;
 
 namespace {
 
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 
-struct TRun {
-    int status = -1;
-    std::string out;
-};
-
-TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {KORIMO_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::string locale = "LC_ALL=C";
-    char* env[] = {locale.data(), nullptr};
-    const std::string outPath = dir.File(".stdout");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), env) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const auto out = korimo::testing::ReadFile(outPath);
-    run.out.assign(out.begin(), out.end());
-    return run;
+korimo::testing::TProgramRun RunCli(const TTempDir& dir, const std::vector<std::string>& args) {
+    return korimo::testing::RunInLocale(KORIMO_CLI, args, dir.Path().string());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -78,7 +47,13 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
         {"line feed", "zeile\numbruch.oes", "zeile\numbruch.oes", "zeile\\x0Aumbruch.oes"},
         {"tab and carriage return", "tab\tund\rwagen.oes", "tab\tund\rwagen.oes",
          "tab\\x09und\\x0Dwagen.oes"},
-        {"backslash, a path delimiter as on the original system", "back\\slash.oes", "slash.oes",
+        {"a C1 control character, U+009D in UTF-8",
+         "osc\xC2\x9D"
+         "0;t.oes",
+         "osc\x9D"
+         "0;t.oes",
+         "osc\\u009D0;t.oes"},
+        {"backslash, a path delimiter of DOS-style paths", "back\\slash.oes", "slash.oes",
          "slash.oes"},
     };
     std::vector<int> values;
@@ -90,13 +65,13 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
                                                                korimo::testing::Bytes16(values));
 
         const auto view = korimo::view::ViewFile(path);
-        ASSERT_EQ(view.MemoLines.size(), 5u) << korimo::view::ErrorMessage(view.Error);
+        ASSERT_EQ(view.MemoLines.size(), 5u) << rtl::ErrorMessage(view.Error);
         EXPECT_EQ(view.MemoLines[0], c.memo);
 
-        const TRun run = RunCli(dir, {"summary", path});
-        EXPECT_EQ(run.status, 0);
-        const std::vector<std::string> lines = Lines(run.out);
-        ASSERT_EQ(lines.size(), 5u) << run.out;
+        const auto run = RunCli(dir, {"summary", path});
+        EXPECT_EQ(run.Status, 0);
+        const std::vector<std::string> lines = Lines(run.Out);
+        ASSERT_EQ(lines.size(), 5u) << run.Out;
         EXPECT_EQ(lines[0], c.printed);
     }
 }
@@ -112,7 +87,7 @@ TEST(FileNames, ALeadingTildeMakesAnyOtherFileAnSlxFile) {
     EXPECT_EQ(kind, ".SLX");
     EXPECT_EQ(korimo::view::ViewFile(path).MemoLines,
               std::vector<std::string>{korimo::view::kNotOESLine});
-    EXPECT_EQ(RunCli(dir, {"summary", path}).out, "Dies ist keine OES-Datei\n");
+    EXPECT_EQ(RunCli(dir, {"summary", path}).Out, "Dies ist keine OES-Datei\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using korimo::TOESHeader;
 using korimo::testing::TTempDir;
-using korimo::view::ErrorMessage;
+using rtl::ErrorMessage;
 
 // What a field is used for, which decides where a value that is no finite number stops.
 enum class TRole {
@@ -82,18 +82,14 @@ const TValue kValues[] = {
 
 // A Typ 32 image with an ordinary header: 4 x 3 values in the range -100 .. 100.
 TOESHeader BaseHeader() {
-    TOESHeader h = korimo::testing::MakeHeader(4, 3, 32);
-    h.YeMoDa = 1024073.0f;
-    h.HoMiSe = 75907.0f;
+    TOESHeader h = korimo::testing::MakeExampleHeader(4, 3, 32);
     h.StarTime = 20072.0f;
     h.JulDat = 2451545.5f;
     h.Rektas = 20072.0f;
     h.Deklin = -174615.0f;
     h.Maximum = 100.0f;
     h.Minimum = -100.0f;
-    h.Integration = 90.5f;
     h.Transfer = 12.0f;
-    h.Temperature = -25.3f;
     return h;
 }
 
@@ -195,7 +191,7 @@ TEST(FloatFields, EveryFieldWithEverySpecialValue) {
                 EXPECT_EQ(texts.size(), field.label);
             } else {
                 EXPECT_FALSE(failed);
-                ASSERT_EQ(texts.size(), korimo::view::kHeaderLabelCount);
+                ASSERT_EQ(texts.size(), korimo::view::kHeaderFieldCount);
             }
         }
     }
@@ -226,7 +222,7 @@ TEST(FloatFields, TextsOfSpecialValuesInTheDialog) {
         std::vector<std::string> texts;
         korimo::view::FillHeaderTexts(
             header, '.', [&](std::size_t, const std::string& t) { texts.push_back(t); });
-        ASSERT_EQ(texts.size(), korimo::view::kHeaderLabelCount) << c.name;
+        ASSERT_EQ(texts.size(), korimo::view::kHeaderFieldCount) << c.name;
         EXPECT_EQ(texts[c.label], c.text) << c.name;
     }
 }

@@ -146,7 +146,7 @@ TEST(BuildGreyTable, ListedEntries) {
     }
 }
 
-// The same ramp in plain double arithmetic, as a naive port would compute it.
+// The same ramp in double arithmetic without the 40-bit roundings.
 std::vector<int> DoubleRamp(int low, int high) {
     const double slope = static_cast<double>(high - low) / 255.0;
     std::vector<int> ramp;
@@ -175,9 +175,9 @@ TEST(BuildGreyTable, FortyBitSlopeDiffersFromDoubleArithmetic) {
         const std::vector<int> built(table.begin(), table.begin() + c.high + 1);
         EXPECT_EQ(built, c.ramp);
         // Double arithmetic reaches 255 at High and differs in several more places.
-        const std::vector<int> naive = DoubleRamp(0, c.high);
-        EXPECT_EQ(naive.back(), 255);
-        EXPECT_NE(naive, c.ramp);
+        const std::vector<int> inDoubles = DoubleRamp(0, c.high);
+        EXPECT_EQ(inDoubles.back(), 255);
+        EXPECT_NE(inDoubles, c.ramp);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korimodef/korimodef.h"
+#include "reference_models.h"
 #include "rtl/errors.h"
 
 namespace {
@@ -21,47 +22,16 @@ using korimo::PixelCell;
 using korimo::TGreyTable;
 using korimo::TPalette;
 using korimo::WritePreviewBitmap;
+using korimo::testing::ReferenceCell;
+using korimo::testing::TReferenceCell;
 
 constexpr std::int64_t kPixels = 1078;  // offset of the pixel area
 
 // ---------------------------------------------------------------------------------------------
-// The plain procedure, written out step by step: every cell computed on its own, every screen
-// position of every cell written as one positioned byte, rows from the last to the first and
-// columns from the first to the last. Positions beyond the bitmap's width or height are dropped.
-
-struct TCell {
-    std::int16_t x0, y0, x1, y1;
-};
-
-// trunc of an extended value, held as 16 bits.
-std::int16_t Cut16(long double v) {
-    if (!(v > -2147483649.0L && v < 2147483648.0L)) throw rtl::EInvalidOp("trunc");
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(v));
-}
-
-TCell PlainCell(std::int16_t column, std::int16_t row, std::int16_t columns, std::int16_t rows,
-                float zoom) {
-    float fx = 1;
-    float fy = 1;
-    if (rows < columns) {
-        if (rows == 0) throw rtl::EZeroDivide("division by zero");
-        fy = static_cast<float>(static_cast<long double>(columns) / static_cast<long double>(rows) *
-                                0.75L);
-    }
-    if (rows > columns) {
-        if (columns == 0) throw rtl::EZeroDivide("division by zero");
-        fx = static_cast<float>(static_cast<long double>(rows) / static_cast<long double>(columns));
-    }
-    TCell cell;
-    cell.x0 = Cut16(static_cast<long double>(column) * zoom * fx);
-    cell.x1 = static_cast<std::int16_t>(Cut16(static_cast<long double>(zoom) * fx) + cell.x0);
-    cell.y0 = Cut16(static_cast<long double>(row) * zoom * fy);
-    cell.y1 = static_cast<std::int16_t>(Cut16(static_cast<long double>(zoom) * fy) + cell.y0);
-    for (std::int16_t* bound : {&cell.x0, &cell.x1, &cell.y0, &cell.y1}) {
-        if (*bound < 1) *bound = 1;
-    }
-    return cell;
-}
+// The reference painter, written out step by step: every cell computed on its own by the
+// reference model, every screen position of every cell written as one positioned byte, rows from
+// the last to the first and columns from the first to the last. Positions beyond the bitmap's
+// width or height are dropped.
 
 void Put(rtl::TMemoryStream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -70,10 +40,10 @@ void Put(rtl::TMemoryStream& out, std::uint32_t value, int bytes) {
     }
 }
 
-void PlainPreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette, std::int16_t rows,
-                        std::int16_t columns, float zoom, const TGreyTable& table,
-                        rtl::TMemoryStream& bitmap) {
-    const TCell last = PlainCell(columns, rows, columns, rows, zoom);
+void ReferencePreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette, std::int16_t rows,
+                            std::int16_t columns, float zoom, const TGreyTable& table,
+                            rtl::TMemoryStream& bitmap) {
+    const TReferenceCell last = ReferenceCell(columns, rows, columns, rows, zoom);
     const std::int32_t w = last.x1;
     const std::int32_t h = last.y1;
     const std::int32_t s = w - w % 4;
@@ -105,8 +75,8 @@ void PlainPreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette, st
             std::int16_t v;
             samples.Read(&v, 2);
             const auto g = static_cast<std::uint8_t>(table[static_cast<std::size_t>(v)]);
-            const TCell cell = PlainCell(static_cast<std::int16_t>(c), static_cast<std::int16_t>(r),
-                                         columns, rows, zoom);
+            const TReferenceCell cell = ReferenceCell(
+                static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), columns, rows, zoom);
             // Looping only up to the width and the height drops the positions beyond them
             // without changing the order of the writes.
             for (int x = cell.x0; x <= std::min<int>(cell.x1, s); ++x) {
@@ -161,7 +131,7 @@ TEST(PixelCell, CellsOfTheListedImages) {
         const char* name;
         std::int16_t column, row, columns, rows;
         float zoom;
-        TCell cell;
+        TReferenceCell cell;
     };
     const TCellCase cases[] = {
         {"100x100 first pixel", 1, 1, 100, 100, 1.0f, {1, 1, 2, 2}},
@@ -515,13 +485,13 @@ TEST(WritePreviewBitmap, ShortStreamRaisesAfterTheZeroedArea) {
 
 // ---------------------------------------------------------------------------------------------
 
-struct TPlainCase {
+struct TReferenceCase {
     std::string name;
     std::int16_t columns, rows;
     float zoom;
 };
 
-std::vector<TPlainCase> PlainCases() {
+std::vector<TReferenceCase> ReferenceCases() {
     return {
         {"100x100 zoom 1", 100, 100, 1.0f},
         {"192x165 zoom 1", 192, 165, 1.0f},
@@ -584,15 +554,15 @@ std::int64_t FirstDifference(const rtl::TMemoryStream& a, const rtl::TMemoryStre
     return a.Size() == b.Size() ? -1 : common;
 }
 
-TEST(WritePreviewBitmap, MatchesThePlainProcedure) {
+TEST(WritePreviewBitmap, MatchesTheReferencePainter) {
     std::mt19937 random(20000209);
     const TGreyTable table = RandomTable(random);
-    for (const TPlainCase& c : PlainCases()) {
+    for (const TReferenceCase& c : ReferenceCases()) {
         SCOPED_TRACE(c.name);
         const int count = std::max(0, int{c.columns}) * std::max(0, int{c.rows});
         rtl::TMemoryStream samples = RandomSamples(count, random);
         rtl::TMemoryStream expected;
-        PlainPreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, expected);
+        ReferencePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, expected);
         rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, bitmap);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1)
@@ -600,25 +570,25 @@ TEST(WritePreviewBitmap, MatchesThePlainProcedure) {
     }
 }
 
-TEST(PixelCell, MatchesThePlainCellsOfEveryRowAndColumn) {
+TEST(PixelCell, MatchesTheReferenceCellsOfEveryRowAndColumn) {
     // A cell's columns depend on its column only and its lines on its row only.
-    for (const TPlainCase& c : PlainCases()) {
+    for (const TReferenceCase& c : ReferenceCases()) {
         SCOPED_TRACE(c.name);
         for (int i = 1; i <= std::max(c.columns, c.rows); ++i) {
             const auto column = static_cast<std::int16_t>(std::min<int>(i, c.columns));
             const auto row = static_cast<std::int16_t>(std::min<int>(i, c.rows));
             std::int16_t x0, y0, x1, y1;
             PixelCell(column, row, c.columns, c.rows, c.zoom, x0, y0, x1, y1);
-            const TCell plain = PlainCell(column, row, c.columns, c.rows, c.zoom);
-            ASSERT_EQ(x0, plain.x0) << "column " << column;
-            ASSERT_EQ(x1, plain.x1) << "column " << column;
-            ASSERT_EQ(y0, plain.y0) << "row " << row;
-            ASSERT_EQ(y1, plain.y1) << "row " << row;
+            const TReferenceCell reference = ReferenceCell(column, row, c.columns, c.rows, c.zoom);
+            ASSERT_EQ(x0, reference.x0) << "column " << column;
+            ASSERT_EQ(x1, reference.x1) << "column " << column;
+            ASSERT_EQ(y0, reference.y0) << "row " << row;
+            ASSERT_EQ(y1, reference.y1) << "row " << row;
         }
     }
 }
 
-TEST(WritePreviewBitmap, ShortStreamsMatchThePlainProcedure) {
+TEST(WritePreviewBitmap, ShortStreamsMatchTheReferencePainter) {
     struct TShortCase {
         const char* name;
         std::int16_t columns, rows;
@@ -639,9 +609,9 @@ TEST(WritePreviewBitmap, ShortStreamsMatchThePlainProcedure) {
         rtl::TMemoryStream samples = RandomSamples(c.columns * c.rows, random);
         samples.SetSize(samples.Size() - c.missing);
         rtl::TMemoryStream expected;
-        EXPECT_THROW(
-            PlainPreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, expected),
-            rtl::EStreamReadError);
+        EXPECT_THROW(ReferencePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table,
+                                            expected),
+                     rtl::EStreamReadError);
         rtl::TMemoryStream bitmap;
         EXPECT_THROW(
             WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, bitmap),
@@ -669,7 +639,7 @@ TEST(WritePreviewBitmap, WritesFromTheStartOfAStreamThatHoldsBytes) {
             std::memset(out->Data(), 0xAA, static_cast<std::size_t>(c.before));
             out->SetPosition(c.before / 2);
         }
-        PlainPreviewBitmap(samples, GreyPalette, 165, 192, 1.0f, table, expected);
+        ReferencePreviewBitmap(samples, GreyPalette, 165, 192, 1.0f, table, expected);
         WritePreviewBitmap(samples, GreyPalette, 165, 192, 1.0f, table, bitmap);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1)
             << "sizes " << bitmap.Size() << " and " << expected.Size();
@@ -683,14 +653,14 @@ namespace {
 // 32767 columns, the widest image, in one row: the column count must not wrap. At zoom 1 the
 // bounds of the last cell wrap and the bitmap is 1078 bytes (width 0, height 1); at zoom 0.05
 // it is 1636 x 2456.
-TEST(WritePreviewBitmap, WidestImageIsWrittenLikeThePlainProcedure) {
+TEST(WritePreviewBitmap, WidestImageIsWrittenLikeTheReferencePainter) {
     for (const float zoom : {1.0f, 0.05f}) {
         SCOPED_TRACE(zoom);
         std::mt19937 random(32767);
         const TGreyTable table = RandomTable(random);
         rtl::TMemoryStream samples = RandomSamples(32767, random);
         rtl::TMemoryStream expected;
-        PlainPreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, expected);
+        ReferencePreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, expected);
         rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, bitmap);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1);

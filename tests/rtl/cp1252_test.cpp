@@ -148,4 +148,54 @@ TEST(FileNameToCp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
 }
 
+TEST(TerminalText, KeepsPrintableUtf8AndEscapesControlsStrayBytesAndBackslashes) {
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        {"plain ASCII", "m42 orion.oes", "m42 orion.oes"},
+        {"umlauts, euro sign and emoji stay", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x94\xAD",
+         "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x94\xAD"},
+        {"escape sequence", "a\x1B[31mb", "a\\x1B[31mb"},
+        {"NUL, tab, line feed, carriage return", std::string("\0\t\n\r", 4),
+         "\\x00\\x09\\x0A\\x0D"},
+        {"DEL", "x\x7Fy", "x\\x7Fy"},
+        {"C1 controls U+0080, U+0090 and U+009F", "\xC2\x80\xC2\x90\xC2\x9F",
+         "\\u0080\\u0090\\u009F"},
+        {"operating-system command U+009D",
+         "\xC2\x9D"
+         "0;title\x07",
+         "\\u009D0;title\\x07"},
+        {"U+00A0 after the C1 block stays", "\xC2\xA0", "\xC2\xA0"},
+        {"backslash", "back\\slash", "back\\\\slash"},
+        {"Latin-1 byte, no UTF-8", "M\xE4rz", "M\\xE4rz"},
+        {"byte 0x9B alone (an 8-bit control sequence introducer)",
+         "\x9B"
+         "31m",
+         "\\x9B31m"},
+        {"cut sequence", "a\xE2\x82", "a\\xE2\\x82"},
+        {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::TerminalText(c.bytes), c.expected) << c.name;
+}
+
+TEST(TerminalText, ShowsEveryWindows1252ByteWithoutAControlCharacter) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string shown = rtl::TerminalText(rtl::Cp1252ToUtf8(std::string(1, char(byte))));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const auto b = static_cast<unsigned char>(shown[i]);
+            EXPECT_FALSE(b < 0x20 || b == 0x7F) << "byte " << byte;
+            // A C1 control in UTF-8 is 0xC2 followed by 0x80..0x9F.
+            EXPECT_FALSE(b == 0xC2 && i + 1 < shown.size() &&
+                         static_cast<unsigned char>(shown[i + 1]) < 0xA0)
+                << "byte " << byte;
+        }
+    }
+    EXPECT_EQ(rtl::TerminalText(rtl::Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D")),
+              "\\u0081\\u008D\\u008F\\u0090\\u009D");
+}
+
 }  // namespace

@@ -34,6 +34,23 @@ TEST(FormatInt, DigitsWithAMinusBeforeNegativesAndNothingElse) {
     for (const auto& c : cases) EXPECT_EQ(rtl::FormatInt(c.n), c.expected) << c.name;
 }
 
+TEST(PadLeft, FillsWithBlanksOnTheLeftAndNeverCuts) {
+    const struct {
+        const char* name;
+        const char* text;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {"one digit in a field of 2", "0", 2, " 0"},
+        {"as wide as the field", "12", 2, "12"},
+        {"wider than the field: not cut", "123", 2, "123"},
+        {"empty text", "", 3, "   "},
+        {"no width", "7", 0, "7"},
+        {"a negative width counts as none", "7", -3, "7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::PadLeft(c.text, c.width), c.expected) << c.name;
+}
+
 // ---- FormatFixed ------------------------------------------------------------------------------
 
 struct TFixedCase {

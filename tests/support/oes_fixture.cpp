@@ -32,10 +32,13 @@ TOESHeader MakeHeader(std::int32_t dx, std::int32_t dy, std::int32_t typ) {
     return header;
 }
 
-void SetRemark(TOESHeader& header, int index, const std::string& text) {
-    auto* line = header.Bem[index];
-    std::memset(line, 0, kRemarkLength);
-    std::memcpy(line, text.data(), std::min(text.size(), kRemarkLength));
+TOESHeader MakeExampleHeader(std::int32_t dx, std::int32_t dy, std::int32_t typ) {
+    TOESHeader header = MakeHeader(dx, dy, typ);
+    header.YeMoDa = 1024073.0f;
+    header.HoMiSe = 75907.0f;
+    header.Integration = 90.5f;
+    header.Temperature = -25.3f;
+    return header;
 }
 
 std::vector<std::uint8_t> Bytes8(const std::vector<int>& values) {

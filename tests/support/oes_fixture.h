@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_files.h"
 #include "korimolib/oes_header.h"
 
 namespace korimo::testing {
@@ -29,8 +30,11 @@ private:
 // A header that passes the recognition test, with the given size and pixel type.
 TOESHeader MakeHeader(std::int32_t dx, std::int32_t dy, std::int32_t typ);
 
+// The header of the example exposure: 9 February 2000, 21:05:07, 90.5 s at -25.3 degrees.
+TOESHeader MakeExampleHeader(std::int32_t dx, std::int32_t dy, std::int32_t typ = 9);
+
 // Sets remark line index (0..3) to text, the rest of its 64 bytes zero.
-void SetRemark(TOESHeader& header, int index, const std::string& text);
+using demo::SetRemark;
 
 // The pixel bytes of values in the file's encoding.
 std::vector<std::uint8_t> Bytes8(const std::vector<int>& values);

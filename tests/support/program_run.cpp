@@ -71,4 +71,11 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<s
     return run;
 }
 
+TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, const std::string& locale) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, {"LC_ALL=" + locale}, folder);
+}
+
 }  // namespace korimo::testing

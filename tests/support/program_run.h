@@ -21,4 +21,8 @@ struct TProgramRun {
 TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& folder, int seconds = 60);
 
+// Runs program with args in an environment that holds only LC_ALL=locale, as RunProgram does.
+TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, const std::string& locale = "C");
+
 }  // namespace korimo::testing

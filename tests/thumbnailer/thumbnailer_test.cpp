@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "korimolib/grey_table.h"
 #include "oes_fixture.h"
 #include "preview_check.h"

@@ -45,6 +45,7 @@ const TErrorCase kErrorCases[] = {
     {"read past the end", [] { rtl::RaiseEndOfFile(); }, "Lesen nach Dateiende (EOF)."},
     {"memory exhausted", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
     {"other standard error", [] { throw std::runtime_error("Platte voll"); }, "Platte voll."},
+    {"not a standard error", [] { throw 42; }, "Unbekannter Fehler."},
 };
 
 TEST_F(ErrorHandlerTest, ErrorLeavingAHandlerIsShownAndTheProgramGoesOn) {

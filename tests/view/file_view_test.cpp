@@ -15,6 +15,7 @@
 namespace {
 
 using korimo::TOESHeader;
+using korimo::testing::MakeExampleHeader;
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteOESFile;
@@ -27,16 +28,6 @@ std::vector<std::uint8_t> Ramp16(int count) {
     return korimo::testing::Bytes16(values);
 }
 
-// The header of the example exposure: 9 February 2000, 21:05:07, 90.5 s at -25.3 degrees.
-TOESHeader ExampleHeader(std::int32_t dx, std::int32_t dy) {
-    TOESHeader header = MakeHeader(dx, dy, 9);
-    header.YeMoDa = 1024073.0f;
-    header.HoMiSe = 75907.0f;
-    header.Integration = 90.5f;
-    header.Temperature = -25.3f;
-    return header;
-}
-
 std::uint32_t Le32(const rtl::TMemoryStream& stream, int offset) {
     std::uint32_t v;
     std::memcpy(&v, stream.Data() + offset, 4);
@@ -46,9 +37,9 @@ std::uint32_t Le32(const rtl::TMemoryStream& stream, int offset) {
 TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
     TTempDir dir;
     const std::string path =
-        WriteOESFile(dir, "m42.oes", ExampleHeader(384, 256), Ramp16(384 * 256));
+        WriteOESFile(dir, "m42.oes", MakeExampleHeader(384, 256), Ramp16(384 * 256));
     const TFileViewResult result = ViewFile(path);
-    ASSERT_FALSE(result.Error) << korimo::view::ErrorMessage(result.Error);
+    ASSERT_FALSE(result.Error) << rtl::ErrorMessage(result.Error);
     EXPECT_TRUE(result.PreviewShown);
     EXPECT_TRUE(result.HeaderButtonEnabled);
     EXPECT_TRUE(result.MemoCleared);
@@ -72,13 +63,13 @@ TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
 TEST(FileView, AViewWithItsOwnHeaderAndTableLeavesTheGlobalsAlone) {
     TTempDir dir;
     const std::string path =
-        WriteOESFile(dir, "m42.oes", ExampleHeader(384, 256), Ramp16(384 * 256));
+        WriteOESFile(dir, "m42.oes", MakeExampleHeader(384, 256), Ramp16(384 * 256));
     korimo::Header = TOESHeader{};
     korimo::GreyTable.fill(7);
     TOESHeader header{};
     korimo::TGreyTable table{};
     const TFileViewResult local = ViewFile(path, header, table);
-    ASSERT_FALSE(local.Error) << korimo::view::ErrorMessage(local.Error);
+    ASSERT_FALSE(local.Error) << rtl::ErrorMessage(local.Error);
     EXPECT_EQ(header.dx, 384);
     EXPECT_EQ(korimo::Header.dx, 0);
     EXPECT_EQ(korimo::GreyTable[0], 7);
@@ -122,10 +113,10 @@ TEST(FileView, SummaryLineForms) {
     };
     TTempDir dir;
     for (const auto& c : cases) {
-        TOESHeader header = ExampleHeader(4, 3);
+        TOESHeader header = MakeExampleHeader(4, 3);
         c.set(header);
         const TFileViewResult result = ViewFile(WriteOESFile(dir, "f.oes", header, Ramp16(12)));
-        ASSERT_FALSE(result.Error) << c.name << ": " << korimo::view::ErrorMessage(result.Error);
+        ASSERT_FALSE(result.Error) << c.name << ": " << rtl::ErrorMessage(result.Error);
         ASSERT_EQ(result.MemoLines.size(), 5u) << c.name;
         EXPECT_EQ(result.MemoLines[c.line], c.expected) << c.name;
     }
@@ -175,10 +166,10 @@ TEST(FileView, FilesWithoutPreviewGetOneLine) {
 
 TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
     TTempDir dir;
-    const std::string path = WriteOESFile(dir, "short.oes", ExampleHeader(10, 10), Ramp16(55));
+    const std::string path = WriteOESFile(dir, "short.oes", MakeExampleHeader(10, 10), Ramp16(55));
     const TFileViewResult result = ViewFile(path);
     ASSERT_TRUE(result.Error);
-    EXPECT_EQ(korimo::view::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
+    EXPECT_EQ(rtl::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
     EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInOutError);
     EXPECT_FALSE(result.PreviewShown);
     EXPECT_FALSE(result.HeaderButtonEnabled);
@@ -188,12 +179,12 @@ TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
 
 TEST(FileView, AnErrorWhileWritingTheSummaryKeepsThePreviewAndTheLinesSoFar) {
     TTempDir dir;
-    TOESHeader header = ExampleHeader(4, 3);
+    TOESHeader header = MakeExampleHeader(4, 3);
     header.HoMiSe = std::numeric_limits<float>::infinity();
     const TFileViewResult result = ViewFile(WriteOESFile(dir, "inf.oes", header, Ramp16(12)));
     ASSERT_TRUE(result.Error);
     EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInvalidOp);
-    EXPECT_EQ(korimo::view::ErrorMessage(result.Error),
+    EXPECT_EQ(rtl::ErrorMessage(result.Error),
               "Fehler bei Flie\xDF"
               "kommaoperation");
     EXPECT_TRUE(result.PreviewShown);
@@ -205,7 +196,7 @@ TEST(FileView, AnErrorWhileWritingTheSummaryKeepsThePreviewAndTheLinesSoFar) {
 TEST(FileView, FileNamesReachTheMemoAsWindows1252) {
     TTempDir dir;
     const std::string path =
-        WriteOESFile(dir, "M\xC3\xA4nner \xE2\x82\xAC.oes", ExampleHeader(4, 3), Ramp16(12));
+        WriteOESFile(dir, "M\xC3\xA4nner \xE2\x82\xAC.oes", MakeExampleHeader(4, 3), Ramp16(12));
     const TFileViewResult result = ViewFile(path);
     ASSERT_EQ(result.MemoLines.size(), 5u);
     EXPECT_EQ(result.MemoLines[0], "M\xE4nner \x80.oes");
@@ -240,7 +231,7 @@ TEST(FileView, AFileThatChangesAfterDetectionGetsALineThatSaysWhy) {
     };
     for (const auto& c : cases) {
         TTempDir dir;
-        const std::string path = WriteOESFile(dir, "f.oes", ExampleHeader(4, 3), Ramp16(12));
+        const std::string path = WriteOESFile(dir, "f.oes", MakeExampleHeader(4, 3), Ramp16(12));
         const TFileViewResult result = ViewFile(path, [&] { c.change(path); });
         EXPECT_FALSE(result.Error) << c.name;
         EXPECT_FALSE(result.PreviewShown) << c.name;

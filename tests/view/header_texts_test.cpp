@@ -14,7 +14,7 @@ namespace {
 
 using korimo::TOESHeader;
 using korimo::view::FillHeaderTexts;
-using korimo::view::kHeaderLabels;
+using korimo::view::kHeaderFields;
 
 // All texts that the filling delivers before it ends (normally or by an error).
 struct TFilling {
@@ -36,8 +36,8 @@ TFilling Fill(const TOESHeader& header, char separator = '.') {
 }
 
 std::size_t IndexOf(const std::string& valueLabel) {
-    for (std::size_t i = 0; i < kHeaderLabels.size(); ++i) {
-        if (valueLabel == kHeaderLabels[i].ValueLabel) return i;
+    for (std::size_t i = 0; i < kHeaderFields.size(); ++i) {
+        if (valueLabel == kHeaderFields[i].ValueLabel) return i;
     }
     ADD_FAILURE() << "no label " << valueLabel;
     return 0;
@@ -169,7 +169,7 @@ TEST(HeaderTexts, DecodedFields) {
         c.set(header);
         const TFilling filling = Fill(header);
         ASSERT_FALSE(filling.invalidOp) << c.name;
-        ASSERT_EQ(filling.texts.size(), kHeaderLabels.size()) << c.name;
+        ASSERT_EQ(filling.texts.size(), kHeaderFields.size()) << c.name;
         EXPECT_EQ(filling.texts[IndexOf(c.label)], c.expected) << c.name;
     }
 }
@@ -180,7 +180,7 @@ TEST(HeaderTexts, RegionalSeparatorOnlyInGeneralTexts) {
     header.Temperature = -25.4f;
     header.Integration = 95.25f;
     const TFilling filling = Fill(header, ',');
-    ASSERT_EQ(filling.texts.size(), kHeaderLabels.size());
+    ASSERT_EQ(filling.texts.size(), kHeaderFields.size());
     EXPECT_EQ(filling.texts[IndexOf("LJulDat")], "2451545,5");
     EXPECT_EQ(filling.texts[IndexOf("LTemperature")], "-25,39999\xB0");
     EXPECT_EQ(filling.texts[IndexOf("LIntegration")], "1'35.250\"");

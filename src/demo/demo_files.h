@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korimolib/oes_header.h"
@@ -17,6 +18,10 @@ struct TStarField {
     std::uint32_t seed = 1;
 };
 
+// Sets remark line index (0..3) of header to the first 64 bytes of text (Windows-1252), the
+// rest of its 64 bytes zero.
+void SetRemark(TOESHeader& header, int index, std::string_view text);
+
 // A complete, plausible header for the field (date, times, coordinates, remarks, ...).
 TOESHeader StarFieldHeader(const TStarField& field);
 
@@ -25,6 +30,13 @@ std::vector<std::uint8_t> StarFieldPixels(const TStarField& field);
 
 // Header and pixels written to path. Raises std::runtime_error when the file cannot be written.
 void WriteStarField(const std::string& path, const TStarField& field);
+
+// An image of noise of the field's size, type and seed: a plain header (size, type and the magic
+// numbers; zeros elsewhere) and a pixel area of random bytes, written a row at a time, so that
+// images of any size take little memory. The float types then hold random bit patterns, some of
+// which cannot be converted into samples. Raises std::runtime_error when the file cannot be
+// written.
+void WriteNoiseImage(const std::string& path, const TStarField& field);
 
 // Writes the demo set into dir (created when missing): OES files of all four pixel types and
 // typical sizes, and a few files of other kinds. Returns the names written.

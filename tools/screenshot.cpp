@@ -11,7 +11,7 @@
 
 #include "MainUnit.h"
 #include "OESUnit.h"
-#include "demo_files.h"
+#include "demo/demo_files.h"
 #include "vcl/application.h"
 
 namespace {

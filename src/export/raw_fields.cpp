@@ -1,23 +1,23 @@
-#include "export/header_fields.h"
+#include "export/raw_fields.h"
 
 namespace korimo::exporter {
 
 namespace {
-constexpr THeaderField Int(const char* name, const char* keyword, std::size_t offset) {
+constexpr TRawField Int(const char* name, const char* keyword, std::size_t offset) {
     return {name, keyword, offset, 4, TFieldKind::Int32};
 }
-constexpr THeaderField Float(const char* name, const char* keyword, std::size_t offset) {
+constexpr TRawField Float(const char* name, const char* keyword, std::size_t offset) {
     return {name, keyword, offset, 4, TFieldKind::Float32};
 }
-constexpr THeaderField Bytes(const char* name, const char* keyword, std::size_t offset,
-                             std::size_t size) {
+constexpr TRawField Bytes(const char* name, const char* keyword, std::size_t offset,
+                          std::size_t size) {
     return {name, keyword, offset, size, TFieldKind::Bytes};
 }
 }  // namespace
 
 // Keywords: "OES" and the first five letters of the field's name, upper-cased; where two fields
 // would meet (PxRtDiv and PxRtDis, Magic1 and Magic2) the last letter tells them apart.
-const std::array<THeaderField, kHeaderFieldCount> kHeaderFields = {{
+const std::array<TRawField, kRawFieldCount> kRawFields = {{
     Int("dx", "OESDX", offsetof(TOESHeader, dx)),
     Int("dy", "OESDY", offsetof(TOESHeader, dy)),
     Int("PxLen", "OESPXLEN", offsetof(TOESHeader, PxLen)),

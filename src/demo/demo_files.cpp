@@ -1,4 +1,4 @@
-#include "demo_files.h"
+#include "demo/demo_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "export/sky_time.h"
+#include "korimolib/oes_reader.h"
 
 namespace korimo::demo {
 
@@ -101,12 +102,12 @@ std::vector<float> RenderSky(const TStarField& field) {
 // The demo site: 8 degrees east, 48.5 degrees north.
 constexpr long double kSiteEastDegrees = 8;
 
-void SetRemark(TOESHeader& header, int index, const char* text) {
-    std::memset(header.Bem[index], 0, kRemarkLength);
-    std::memcpy(header.Bem[index], text, std::min(std::strlen(text), kRemarkLength));
-}
-
 }  // namespace
+
+void SetRemark(TOESHeader& header, int index, std::string_view text) {
+    std::memset(header.Bem[index], 0, kRemarkLength);
+    std::memcpy(header.Bem[index], text.data(), std::min(text.size(), kRemarkLength));
+}
 
 TOESHeader StarFieldHeader(const TStarField& field) {
     TOESHeader header{};
@@ -203,6 +204,27 @@ void WriteStarField(const std::string& path, const TStarField& field) {
     const std::vector<std::uint8_t> pixels = StarFieldPixels(field);
     WriteBytes(path, &header, sizeof header, false);
     WriteBytes(path, pixels.data(), pixels.size(), true);
+}
+
+void WriteNoiseImage(const std::string& path, const TStarField& field) {
+    TOESHeader header{};
+    header.dx = field.width;
+    header.dy = field.height;
+    header.Typ = field.typ;
+    header.Magic1 = kOESMagic1;
+    header.Magic2 = kOESMagic2;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(field.width, 0)) *
+                                  static_cast<std::size_t>(BytesPerSample(field.typ)));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    TRandom random(field.seed);
+    for (std::int32_t y = 0; y < field.height && out; ++y) {
+        for (auto& b : row) b = static_cast<std::uint8_t>(random.Next() >> 56);
+        out.write(reinterpret_cast<const char*>(row.data()),
+                  static_cast<std::streamsize>(row.size()));
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<std::string> WriteDemoSet(const std::string& dir) {

@@ -14,7 +14,7 @@ namespace korimo::exporter {
 
 enum class TFieldKind { Int32, Float32, Bytes };
 
-struct THeaderField {
+struct TRawField {
     const char* Name;     // the field's name: "dx", "YeMoDa", "Reserved", "Bem1", ...
     const char* Keyword;  // its FITS keyword, or the stem of its keywords for Reserved
     std::size_t Offset;   // bytes from the start of the header
@@ -22,22 +22,22 @@ struct THeaderField {
     TFieldKind Kind;
 };
 
-inline constexpr std::size_t kHeaderFieldCount = 42;
-extern const std::array<THeaderField, kHeaderFieldCount> kHeaderFields;
+inline constexpr std::size_t kRawFieldCount = 42;
+extern const std::array<TRawField, kRawFieldCount> kRawFields;
 
-inline std::int32_t Int32Field(const TOESHeader& header, const THeaderField& field) {
+inline std::int32_t Int32Field(const TOESHeader& header, const TRawField& field) {
     std::int32_t v;
     std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&header) + field.Offset, sizeof v);
     return v;
 }
 
-inline float Float32Field(const TOESHeader& header, const THeaderField& field) {
+inline float Float32Field(const TOESHeader& header, const TRawField& field) {
     float v;
     std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&header) + field.Offset, sizeof v);
     return v;
 }
 
-inline const std::uint8_t* FieldBytes(const TOESHeader& header, const THeaderField& field) {
+inline const std::uint8_t* FieldBytes(const TOESHeader& header, const TRawField& field) {
     return reinterpret_cast<const std::uint8_t*>(&header) + field.Offset;
 }
 
