@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_files.h"
+#include "demo/demo_files.h"
 
 namespace {
 
