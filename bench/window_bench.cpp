@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     });
     vcl::Application.CreateForm(korimo::HauptForm);
     vcl::Application.CreateForm(korimo::OESForm);
-    korimo::HauptForm->DirectoryListBox->SetDirectory(QString::fromStdString(dir));
+    korimo::HauptForm->DirectoryListBox->SetDirectory(dir);
     QCoreApplication::processEvents();
     auto* list = korimo::HauptForm->FileListBox;
     for (auto& c : cases) {

@@ -1,14 +1,14 @@
 #include "ExportMenu.h"
 
 #include <QAction>
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "export/fits_writer.h"
@@ -52,20 +52,21 @@ const TExport kExports[] = {
 };
 
 void Export(vcl::TFileListBox& fileList, const TExport& how) {
-    const QString input = fileList.FileName();
-    if (input.isEmpty()) return;
-    const QFileInfo file(input);
-    const QString proposed = file.dir().filePath(file.completeBaseName() + how.Extension);
+    const std::string input = fileList.FileName();  // the bytes as the file system names it
+    if (input.empty()) return;
+    // The input's name with the new extension in place of its own, in the input's folder.
+    const std::string proposed =
+        std::filesystem::path(input).replace_extension(how.Extension).string();
     const TAskForOutput& ask = askForOutput ? askForOutput : AskWithDialog;
     const QString output =
-        ask(fileList.window(), vcl::ToQString(how.Caption), proposed, vcl::ToQString(how.Filter));
+        ask(fileList.window(), vcl::ToQString(how.Caption),
+            QFile::decodeName(QByteArray::fromStdString(proposed)), vcl::ToQString(how.Filter));
     if (output.isEmpty()) return;
     std::exception_ptr error;
     {
         vcl::TBusyCursor hourglass;
         try {
-            how.Write(QFile::encodeName(input).toStdString(),
-                      QFile::encodeName(output).toStdString());
+            how.Write(input, QFile::encodeName(output).toStdString());
         } catch (...) {
             error = std::current_exception();
         }
@@ -86,7 +87,7 @@ void AttachExportMenu(vcl::TFileListBox& fileList) {
     fileList.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&fileList, &QWidget::customContextMenuRequested, menu,
                      [&fileList, menu](const QPoint& at) {
-                         if (fileList.itemAt(at) == nullptr || fileList.FileName().isEmpty()) {
+                         if (fileList.itemAt(at) == nullptr || fileList.FileName().empty()) {
                              return;
                          }
                          menu->popup(fileList.viewport()->mapToGlobal(at));

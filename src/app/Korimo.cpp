@@ -3,6 +3,7 @@
 #include "IntroUnit.h"
 #include "MainUnit.h"
 #include "OESUnit.h"
+#include "StartPath.h"
 #include "vcl/application.h"
 
 namespace korimo {
@@ -16,6 +17,11 @@ int RunProgram(int argc, char** argv) {
     vcl::Application.CreateForm(OESForm);
     vcl::Application.CreateForm(Intro);
     Intro->setVisible(true);
+    // Qt has taken its own options out of the arguments; of the paths a file manager may pass,
+    // the first counts.
+    if (argc > 1) {
+        OpenStartPath(argv[1]);
+    }
     vcl::Application.Run();
     vcl::Application.Shutdown();
     return 0;

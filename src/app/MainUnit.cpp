@@ -1,6 +1,5 @@
 #include "MainUnit.h"
 
-#include <QFile>
 #include <exception>
 #include <string>
 
@@ -80,8 +79,7 @@ void THauptForm::FileListBoxClick(vcl::TObject*) {
     std::exception_ptr error;
     {
         vcl::TBusyCursor hourglass;
-        view::TFileViewResult result =
-            view::ViewFile(QFile::encodeName(FileListBox->FileName()).toStdString());
+        view::TFileViewResult result = view::ViewFile(FileListBox->FileName());
         if (result.PreviewShown) {
             vcl::TBitmap bitmap;
             result.Bitmap.SetPosition(0);

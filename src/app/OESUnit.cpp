@@ -11,6 +11,7 @@ TOESForm* OESForm = nullptr;
 namespace {
 
 constexpr int kLabelHeight = 13;
+constexpr int kDialogFontWidth = 90;
 
 // The y of a row of labels: rows 20 pixels apart, the first at 4.
 constexpr int RowY(int row) {
@@ -24,10 +25,12 @@ TOESForm::TOESForm() {
     SetStayOnTop();
     SetScreenCenter(true);
     SetClientSize(520, 343);
-    SetFont({"MS Sans Serif", 11, false, vcl::clWindowText});
+    // The face that stands in for "MS Sans Serif" is wider than it: at 90 per cent of its width
+    // every caption ends at least 4 pixels before its value ("FixDynamic" is the tightest).
+    SetFont({"MS Sans Serif", 11, false, vcl::clWindowText, kDialogFontWidth});
     SetHelpContext(1047);
 
-    const vcl::TFont valueFont{"MS Sans Serif", 11, false, vcl::clBlue};
+    const vcl::TFont valueFont{"MS Sans Serif", 11, false, vcl::clBlue, kDialogFontWidth};
     for (std::size_t index = 0; index < view::kHeaderFields.size(); ++index) {
         const view::THeaderField& field = view::kHeaderFields[index];
         const int y = RowY(field.Place.Row);

@@ -130,6 +130,15 @@ std::string FileNameToCp1252(std::string_view name) {
     return out;
 }
 
+std::string FileNameToUtf8(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    WalkUtf8(
+        name, [&out](char32_t, std::string_view sequence) { out += sequence; },
+        [&out](unsigned char byte) { AppendUtf8(out, CharacterOf(byte)); });
+    return out;
+}
+
 std::string TerminalText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -150,14 +159,6 @@ std::string TerminalText(std::string_view bytes) {
         },
         [&out](unsigned char byte) { AppendHexByte(out, byte); });
     return out;
-}
-
-std::string FileNameToUtf8(std::string_view name) {
-    bool wellFormed = true;
-    WalkUtf8(
-        name, [](char32_t, std::string_view) {},
-        [&wellFormed](unsigned char) { wellFormed = false; });
-    return wellFormed ? std::string(name) : Cp1252ToUtf8(name);
 }
 
 }  // namespace rtl

@@ -23,9 +23,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // written in a single-byte code page keeps its bytes.
 std::string FileNameToCp1252(std::string_view name);
 
-// A file name as UTF-8 text, for tables and messages that hold any character: a name that is
-// well-formed UTF-8 as it stands, any other (written in a single-byte code page) read as
-// Windows-1252.
+// A file name as the file system gives it, as UTF-8 text for showing: each well-formed UTF-8
+// sequence (as FileNameToCp1252 tells them) stays as it is, and each other byte becomes its
+// Windows-1252 character, so a name written in a single-byte code page shows its letters.
 std::string FileNameToUtf8(std::string_view name);
 
 // Bytes, normally UTF-8 (a path as the file system names it, or Cp1252ToUtf8 of a text), made

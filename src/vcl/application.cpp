@@ -4,15 +4,17 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStyleFactory>
+#include <QTranslator>
 #include <clocale>
 
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/style.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -50,19 +52,15 @@ TApplication::~TApplication() {
 void TApplication::Shutdown() {
     DestroyForms();
     settingsWatcher_.reset();
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
     qtApplication_.reset();
-}
-
-void TApplication::PrepareEnvironment() {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_USE_PHYSICAL_DPI");
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) {
-        PrepareEnvironment();
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     }
     // Qt sets the C library's locale from the environment; the program's number texts do their
@@ -70,12 +68,20 @@ void TApplication::Initialize(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 
     QApplication::setQuitOnLastWindowClosed(false);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")); style != nullptr) {
-        QApplication::setStyle(style);
-    }
+    QApplication::setStyle(new TPlainStyle());
     // The faces the forms ask for, or faces of the same metrics.
     QFont::insertSubstitution(ToQString("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(ToQString("Times New Roman"), QStringLiteral("Liberation Serif"));
+
+    // Qt's own texts (the memo's context menu, the buttons of message boxes) in German, as the
+    // program's are, whatever the language of the desktop.
+    if (!qtTranslator_) {
+        qtTranslator_ = std::make_unique<QTranslator>();
+        if (qtTranslator_->load(QStringLiteral("qtbase_de"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qtTranslator_.get());
+        }
+    }
 
     ReadRegionalSettings();
     if (!settingsWatcher_) {

@@ -12,6 +12,7 @@
 
 class QApplication;
 class QObject;
+class QTranslator;
 class QWidget;
 
 namespace vcl {
@@ -37,13 +38,10 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Fixes what Qt takes from the environment before it starts: sizes are screen pixels,
-    // never scaled to the screen's resolution. Initialize calls it; a program that makes its
-    // own QApplication calls it first.
-    static void PrepareEnvironment();
-
-    // Sets up Qt (a QApplication that already exists is used as it is), the font faces, the
-    // regional settings and the title, which is the program file's name without its directory.
+    // Sets up Qt (a QApplication that already exists is used as it is), Qt's German texts, the
+    // style, the font faces, the regional settings and the title, which is the program file's
+    // name without its directory. Sizes are logical pixels: on a screen that the desktop (or
+    // QT_SCALE_FACTOR) scales by 2, every pixel of a form is 2 x 2 pixels of the screen.
     void Initialize(int& argc, char** argv);
 
     // Creates a form of class T and stores it in reference. The first form created is the main
@@ -72,6 +70,8 @@ public:
     // The default error handler: shows the error's message with a full stop added in a message
     // box with an error icon and the title as caption.
     void HandleException(std::exception_ptr error) noexcept;
+    // Shows text in the same message box.
+    void ShowError(const QString& text) { ShowErrorBox(title_, text); }
 
     // Replaces the message box, for instance to record what it would show.
     using TErrorBox = std::function<void(const QString& caption, const QString& text)>;
@@ -88,6 +88,7 @@ private:
 
     std::unique_ptr<QApplication> qtApplication_;
     std::unique_ptr<QObject> settingsWatcher_;
+    std::unique_ptr<QTranslator> qtTranslator_;
     std::vector<TOwnedForm> forms_;
     TForm* mainForm_ = nullptr;
     QString title_;

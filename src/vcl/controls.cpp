@@ -1,9 +1,11 @@
 #include "vcl/controls.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "vcl/text.h"
 
@@ -25,7 +27,7 @@ void SetTabOrder(std::initializer_list<QWidget*> controls) {
 
 // TLabel
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) {
+TLabel::TLabel(QWidget* parent) : QWidget(parent), drawnFont_(font()) {
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -42,19 +44,36 @@ void TLabel::SetAutoSize(bool autoSize) {
 
 void TLabel::SetFont(const TFont& font) {
     ApplyFont(*this, font);
-    FitToText();
     update();
 }
 
 void TLabel::FitToText() {
-    if (autoSize_) {
-        resize(QFontMetrics(font()).horizontalAdvance(caption_), height());
+    drawnFont_ = font();
+    if (!autoSize_) {
+        return;
     }
+    int width = QFontMetrics(drawnFont_).horizontalAdvance(caption_);
+    const int room = parentWidget() != nullptr ? parentWidget()->width() - x() : width;
+    // Condensed in steps of one per cent of the face's width, down to a third of it.
+    const int designed = drawnFont_.stretch() == QFont::AnyStretch ? 100 : drawnFont_.stretch();
+    for (int stretch = designed * room / std::max(width, 1); width > room && stretch >= 33;
+         --stretch) {
+        drawnFont_.setStretch(stretch);
+        width = QFontMetrics(drawnFont_).horizontalAdvance(caption_);
+    }
+    resize(width, height());
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        FitToText();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setFont(font());
+    painter.setFont(drawnFont_);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs,
                      caption_);
@@ -94,10 +113,25 @@ void TButton::SetCaption(std::string_view caption) {
 
 void TButton::SetHint(std::string_view hint) {
     setToolTip(ToQString(hint));
+    // Qt shows tooltips only in the active window unless the window allows them always.
+    window()->setAttribute(Qt::WA_AlwaysShowToolTips, true);
 }
 
 void TButton::SetFont(const TFont& font) {
     ApplyFont(*this, font);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    // Qt's push button takes Enter only as a dialog's default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 // TMemo
@@ -151,6 +185,8 @@ void TImage::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    // On a scaled screen each picture pixel is a block of screen pixels, never smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPoint(0, 0), picture_);
 }
 

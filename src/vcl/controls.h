@@ -51,14 +51,19 @@ public:
     // The text, Windows-1252.
     void SetCaption(std::string_view caption);
     const QString& Caption() const { return caption_; }
-    // With AutoSize the label's width follows its text; the height stays as set.
+    // With AutoSize the label's width follows its text; the height stays as set. A text that
+    // would run past the right edge of the label's window is drawn condensed so that it ends
+    // there, to be read whole.
     void SetAutoSize(bool autoSize);
     void SetFont(const TFont& font);
+    // The font the text is drawn in: the label's font, condensed where the text is fitted.
+    const QFont& DrawnFont() const { return drawnFont_; }
 
     TNotifyEvent OnClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -67,19 +72,25 @@ private:
 
     QString caption_;
     bool autoSize_ = false;
+    QFont drawnFont_;
     TClickTracker click_;
 };
 
+// A push button. Space and Enter press it when it has the focus.
 class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent);
 
     void SetCaption(std::string_view caption);
-    // The hint is shown when the mouse rests on the button.
+    // The hint is shown whenever the mouse rests on the button, also while its window is not the
+    // active one.
     void SetHint(std::string_view hint);
     void SetFont(const TFont& font);
 
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TMemo;

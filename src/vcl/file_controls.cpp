@@ -1,20 +1,26 @@
 #include "vcl/file_controls.h"
 
-#include <QApplication>
+#include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <filesystem>
+
+#include "vcl/directory_listing.h"
+#include "vcl/text.h"
 
 namespace vcl {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
+// The bytes behind an entry: the full path of a directory entry, the name of a file entry.
+constexpr int kBytesRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
 constexpr int kIndentPerLevel = 8;
 
@@ -61,26 +67,80 @@ void SetUpList(QListWidget& list) {
     list.setIconSize(QSize(14, 14));
 }
 
-// The directory as the file system names it, symbolic links resolved, so that it lies below
-// the root of the volume that holds it.
-QString CanonicalDirectory(const QString& directory) {
-    const QString canonical = QFileInfo(directory).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(directory).absolutePath()) : canonical;
+QListWidgetItem* AddEntry(QListWidget& list, const QString& text, const std::string& bytes) {
+    auto* item = new QListWidgetItem(text, &list);
+    item->setToolTip(text);
+    item->setData(kBytesRole, QByteArray::fromStdString(bytes));
+    return item;
 }
 
-QString VolumeRoot(const QString& directory) {
-    const QString root = QStorageInfo(directory).rootPath();
-    return root.isEmpty() ? QDir::rootPath() : root;
+std::string BytesOf(const QListWidgetItem& item) {
+    return item.data(kBytesRole).toByteArray().toStdString();
 }
 
-constexpr QDir::SortFlags kByName = QDir::Name | QDir::IgnoreCase;
+QListWidgetItem* FindEntry(const QListWidget& list, const std::string& bytes) {
+    for (int row = 0; row < list.count(); ++row) {
+        if (BytesOf(*list.item(row)) == bytes) {
+            return list.item(row);
+        }
+    }
+    return nullptr;
+}
+
+void SetCurrent(QListWidget& list, QListWidgetItem* item, bool select) {
+    list.selectionModel()->setCurrentIndex(
+        list.indexFromItem(item),
+        select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+}
+
+// The lists fill themselves with a function that adds their entries and returns the one that is
+// current when the list is new (the shown directory, the first file), selected where select
+// says so.
+
+// Fills list anew, shown from its top with its start entry current and in view.
+template <typename Fill>
+void FillFromTop(QListWidget& list, Fill fill, bool selectStart) {
+    list.clear();
+    QListWidgetItem* start = fill();
+    list.doItemsLayout();
+    list.scrollToTop();
+    if (start != nullptr) {
+        SetCurrent(list, start, selectStart);
+        list.scrollToItem(start);
+    }
+}
+
+// Fills list anew, keeping its scroll position and its current entry, selected or not and scrolled
+// into view, where that is still there; otherwise the start entry is current.
+template <typename Fill>
+void RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart) {
+    const QListWidgetItem* current = list.currentItem();
+    const std::string kept = current != nullptr ? BytesOf(*current) : std::string();
+    const bool selected = current != nullptr && current->isSelected();
+    const int scroll = list.verticalScrollBar()->value();
+    list.clear();
+    QListWidgetItem* start = fill();
+    list.doItemsLayout();
+    list.verticalScrollBar()->setValue(scroll);
+    if (QListWidgetItem* item = current != nullptr ? FindEntry(list, kept) : nullptr) {
+        SetCurrent(list, item, selected);
+        list.scrollToItem(item);
+    } else if (start != nullptr) {
+        SetCurrent(list, start, selectStart);
+    }
+}
+
+std::string WorkingDirectory() {
+    std::error_code error;
+    return CanonicalDirectory(std::filesystem::current_path(error).native());
+}
 
 }  // namespace
 
 // TDriveComboBox
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
-    const QString working = CanonicalDirectory(QDir::currentPath());
+    const std::string working = WorkingDirectory();
     const QString workingRoot = VolumeRoot(working);
 
     QStringList roots;
@@ -95,7 +155,7 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     std::sort(roots.begin(), roots.end());
     roots.removeDuplicates();
     for (const QString& root : roots) {
-        currentDirectories_[root] = root;
+        currentDirectories_[root] = PathBytes(root);
     }
     currentDirectories_[workingRoot] = working;
 
@@ -110,7 +170,7 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList) {
     }
     dirList_ = dirList;
     if (dirList_ != nullptr) {
-        dirList_->OnDirectoryShown = [this](const QString& directory) {
+        dirList_->OnDirectoryShown = [this](const std::string& directory) {
             DirectoryShown(directory);
         };
         dirList_->SetDirectory(currentDirectories_[Drive()]);
@@ -124,7 +184,7 @@ void TDriveComboBox::DriveChosen(int index) {
     dirList_->SetDirectory(currentDirectories_[itemText(index)]);
 }
 
-void TDriveComboBox::DirectoryShown(const QString& directory) {
+void TDriveComboBox::DirectoryShown(const std::string& directory) {
     const QString root = VolumeRoot(directory);
     currentDirectories_[root] = directory;
     int index = findText(root, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -142,9 +202,11 @@ void TDriveComboBox::DirectoryShown(const QString& directory) {
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
     SetUpList(*this);
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); });
-    directory_ = CanonicalDirectory(QDir::currentPath());
-    Fill();
+            [this](QListWidgetItem* item) { SetDirectory(BytesOf(*item)); });
+    directory_ = WorkingDirectory();
+    FillFromTop(
+        *this, [this] { return Fill(); }, true);
+    watcher_.Watch(directory_);
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList) {
@@ -158,12 +220,14 @@ void TDirectoryListBox::SetItemHeight(int height) {
     SetRowHeight(*this, height);
 }
 
-void TDirectoryListBox::SetDirectory(const QString& directory) {
-    if (!QFileInfo(directory).isDir()) {
+void TDirectoryListBox::SetDirectory(const std::string& directory) {
+    if (!IsDirectory(directory)) {
         return;
     }
     directory_ = CanonicalDirectory(directory);
-    Fill();
+    FillFromTop(
+        *this, [this] { return Fill(); }, true);
+    watcher_.Watch(directory_);
     if (fileList_ != nullptr) {
         fileList_->SetDirectory(directory_);
     }
@@ -172,38 +236,48 @@ void TDirectoryListBox::SetDirectory(const QString& directory) {
     }
 }
 
-void TDirectoryListBox::Fill() {
-    clear();
+void TDirectoryListBox::Refresh() {
+    RefillKeepingTheCurrentEntry(
+        *this, [this] { return Fill(); }, true);
+}
+
+QListWidgetItem* TDirectoryListBox::Fill() {
     const QString root = VolumeRoot(directory_);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    auto add = [this](const QString& text, const QString& path, int level, const QIcon& icon) {
-        auto* item = new QListWidgetItem(icon, text, this);
-        item->setData(kPathRole, path);
+    auto add = [this](const QString& text, const std::string& path, int level, const QIcon& icon) {
+        QListWidgetItem* item = AddEntry(*this, text, path);
+        item->setIcon(icon);
         item->setData(kLevelRole, level);
+        return item;
     };
 
-    add(root, root, 0, openIcon);
+    std::string path = PathBytes(root);
+    QListWidgetItem* shown = add(root, path, 0, openIcon);
     int level = 0;
-    QString path = root;
-    const QString below = directory_.mid(root.size());
-    for (const QString& name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path = QDir(path).filePath(name);
-        add(name, path, ++level, openIcon);
+    const std::string below =
+        directory_.starts_with(path) ? directory_.substr(path.size()) : directory_;
+    for (const auto& part : std::filesystem::path(below)) {
+        const std::string name = part.native();
+        if (name.empty() || name == "/") {
+            continue;
+        }
+        path = (std::filesystem::path(path) / name).native();
+        shown = add(FileNameText(name), path, ++level, openIcon);
     }
-    setCurrentRow(count() - 1);
 
-    const QDir current(directory_);
-    for (const QString& name : current.entryList(QDir::Dirs | QDir::NoDotAndDotDot, kByName)) {
-        add(name, current.filePath(name), level + 1, closedIcon);
+    for (const std::string& name : ListDirectory(directory_).Directories) {
+        add(FileNameText(name), (std::filesystem::path(directory_) / name).native(), level + 1,
+            closedIcon);
     }
+    return shown;
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         currentItem() != nullptr) {
-        SetDirectory(currentItem()->data(kPathRole).toString());
+        SetDirectory(BytesOf(*currentItem()));
         event->accept();
         return;
     }
@@ -219,27 +293,52 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
             CallEvent(OnClick, this);
         }
     });
-    SetDirectory(QDir::currentPath());
+    SetDirectory(WorkingDirectory());
 }
 
-void TFileListBox::SetDirectory(const QString& directory) {
+void TFileListBox::SetDirectory(const std::string& directory) {
     directory_ = CanonicalDirectory(directory);
     filling_ = true;
-    clear();
-    addItems(QDir(directory_).entryList(QDir::Files, kByName));
+    FillFromTop(
+        *this, [this] { return Fill(); }, false);
     filling_ = false;
+    watcher_.Watch(directory_);
+}
+
+void TFileListBox::Refresh() {
+    filling_ = true;
+    RefillKeepingTheCurrentEntry(
+        *this, [this] { return Fill(); }, false);
+    filling_ = false;
+}
+
+QListWidgetItem* TFileListBox::Fill() {
+    for (const std::string& name : ListDirectory(directory_).Files) {
+        AddEntry(*this, FileNameText(name), name);
+    }
+    return count() > 0 ? item(0) : nullptr;
 }
 
 void TFileListBox::SetItemHeight(int height) {
     SetRowHeight(*this, height);
 }
 
-QString TFileListBox::FileName() const {
+std::string TFileListBox::FileName() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     if (selected.isEmpty()) {
         return {};
     }
-    return QDir(directory_).filePath(selected.front()->text());
+    return (std::filesystem::path(directory_) / BytesOf(*selected.front())).native();
+}
+
+bool TFileListBox::SelectFile(const std::string& name) {
+    QListWidgetItem* item = FindEntry(*this, name);
+    if (item == nullptr) {
+        return false;
+    }
+    SetCurrent(*this, item, true);
+    scrollToItem(item);
+    return true;
 }
 
 void TFileListBox::mousePressEvent(QMouseEvent* event) {
@@ -258,6 +357,7 @@ void TFileListBox::keyPressEvent(QKeyEvent* event) {
     if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() &&
         currentItem() != nullptr) {
         currentItem()->setSelected(true);
+        scrollToItem(currentItem());
         event->accept();
         return;
     }

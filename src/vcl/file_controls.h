@@ -1,15 +1,18 @@
 // The three chained browser controls: drives, the directories of a drive, the files of a
-// directory. A drive is a mounted volume.
+// directory. A drive is a mounted volume. Directories and files are named by the bytes of their
+// paths, as the file system gives them; the lists show each name as FileNameText does, with the
+// whole name as the entry's tooltip. Both lists follow the changes of the directory they show.
 #pragma once
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "vcl/controls.h"
+#include "vcl/directory_watcher.h"
 
 namespace vcl {
 
@@ -30,10 +33,10 @@ public:
 
 private:
     void DriveChosen(int index);
-    void DirectoryShown(const QString& directory);
+    void DirectoryShown(const std::string& directory);
 
     TDirectoryListBox* dirList_ = nullptr;
-    std::map<QString, QString> currentDirectories_;  // volume root -> directory
+    std::map<QString, std::string> currentDirectories_;  // volume root -> directory
     bool following_ = false;
 };
 
@@ -45,22 +48,24 @@ public:
 
     // Links the file list, which from now on shows the files of this list's directory.
     void SetFileList(TFileListBox* fileList);
-    const QString& Directory() const { return directory_; }
-    // Opens directory; a path that is not a directory is ignored.
-    void SetDirectory(const QString& directory);
+    const std::string& Directory() const { return directory_; }
+    // Opens directory, shown from the list's top; a path that is not a directory is ignored.
+    void SetDirectory(const std::string& directory);
     void SetItemHeight(int height);
 
     // Told the directory each time one is opened (the drive combo box listens here).
-    std::function<void(const QString&)> OnDirectoryShown;
+    std::function<void(const std::string&)> OnDirectoryShown;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Fill();
+    QListWidgetItem* Fill();
+    void Refresh();
 
     TFileListBox* fileList_ = nullptr;
-    QString directory_;
+    std::string directory_;
+    TDirectoryWatcher watcher_{[this] { Refresh(); }};
 };
 
 // The files of a directory, hidden ones left out, sorted by name. Every change of the selected
@@ -69,11 +74,16 @@ class TFileListBox : public QListWidget {
 public:
     explicit TFileListBox(QWidget* parent);
 
-    const QString& Directory() const { return directory_; }
-    void SetDirectory(const QString& directory);
+    const std::string& Directory() const { return directory_; }
+    // Shows the files of directory from the list's top, none selected.
+    void SetDirectory(const std::string& directory);
     // The full path of the selected entry: the directory and the entry's name joined by "/";
     // empty when no entry is selected.
-    QString FileName() const;
+    std::string FileName() const;
+    // Selects the entry of the file name (a name without directory) and scrolls it into view,
+    // which raises OnClick as every change of selection does. False when the list has no such
+    // entry.
+    bool SelectFile(const std::string& name);
     void SetItemHeight(int height);
 
     TNotifyEvent OnClick;
@@ -83,8 +93,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString directory_;
+    QListWidgetItem* Fill();
+    void Refresh();
+
+    std::string directory_;
     bool filling_ = false;
+    TDirectoryWatcher watcher_{[this] { Refresh(); }};
 };
 
 }  // namespace vcl

@@ -33,12 +33,14 @@ inline constexpr TColor clBlue{0x00, 0x00, 0xFF};
 // The window text colour of the desktop the program was designed for.
 inline constexpr TColor clWindowText = clBlack;
 
-// A font: face name (Windows-1252), character height in pixels, weight and colour.
+// A font: face name (Windows-1252), character height in pixels, weight, colour, and the width of
+// its characters in per cent of the face's own (the face is condensed below 100).
 struct TFont {
     std::string Name = "MS Sans Serif";
     int Height = 13;
     bool Bold = false;
     TColor Color = clWindowText;
+    int Width = 100;
 };
 
 // Gives widget the face, pixel size and weight of font, and its colour as the colour of text
@@ -62,7 +64,9 @@ class TBitmap {
 public:
     // Reads the BMP file image that starts at the stream's position and moves the position to
     // the stream's end. A bitmap of width or height 0 is the empty picture. Raises
-    // EInvalidGraphic when the bytes are no readable BMP file image.
+    // EInvalidGraphic when the bytes are no uncompressed 8-bit palette BMP file image with its
+    // palette and lines inside the stream, and std::bad_alloc when there is no memory for the
+    // picture. The picture is an 8-bit indexed image with the palette as its colour table.
     void LoadFromStream(rtl::TMemoryStream& stream);
 
     int Width() const { return image_.width(); }

@@ -4,9 +4,20 @@
 
 namespace vcl {
 
-QString ToQString(std::string_view cp1252) {
-    const std::string utf8 = rtl::Cp1252ToUtf8(cp1252);
+namespace {
+
+QString FromUtf8(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+QString ToQString(std::string_view cp1252) {
+    return FromUtf8(rtl::Cp1252ToUtf8(cp1252));
+}
+
+QString FileNameText(std::string_view name) {
+    return FromUtf8(rtl::FileNameToUtf8(name));
 }
 
 }  // namespace vcl

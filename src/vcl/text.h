@@ -1,4 +1,5 @@
-// The one road of the program's own texts (Windows-1252 bytes) into Qt.
+// The one road of the program's own texts (Windows-1252 bytes) and of file names (bytes as the
+// file system gives them) into Qt.
 #pragma once
 
 #include <QString>
@@ -8,5 +9,10 @@ namespace vcl {
 
 // A Windows-1252 text as a QString.
 QString ToQString(std::string_view cp1252);
+
+// A file name's bytes as a QString for showing: UTF-8 where the bytes are well-formed UTF-8, each
+// other byte as its Windows-1252 character (a name written on an old system in Latin-1 or
+// Windows-1252 shows its letters).
+QString FileNameText(std::string_view name);
 
 }  // namespace vcl

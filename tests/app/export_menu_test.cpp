@@ -84,7 +84,8 @@ TEST_F(ExportMenuTest, EachExportProposesTheFileNameAndWritesWhereChosen) {
     answer_ = QString::fromStdString(Output("chosen.png"));
     Choose(1);
     ASSERT_EQ(asked_.size(), 2u);
-    const QString folder = PathOf(testing::kOESFile).section('/', 0, -2);
+    const std::string path = PathOf(testing::kOESFile);
+    const QString folder = QString::fromStdString(path.substr(0, path.rfind('/')));
     EXPECT_EQ(asked_[0].Proposed, folder + "/a-m51.fits");
     EXPECT_EQ(asked_[0].Caption, "Als FITS exportieren");
     EXPECT_EQ(asked_[1].Proposed, folder + "/a-m51.png");

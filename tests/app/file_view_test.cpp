@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "MainUnit.h"
 #include "windows_fixture.h"
@@ -25,26 +27,28 @@ std::int32_t Int32At(const std::uint8_t* bytes, int offset) {
     return value;
 }
 
-// The picture of an 8-bit palette BMP file image with lines stored bottom-up and no padding.
-QImage DecodePaletteBmp(const rtl::TMemoryStream& stream) {
+// The colour of pixel x, y (from the top-left corner) of an 8-bit palette BMP file image with
+// lines stored bottom-up and no padding.
+QRgb BmpPixel(const rtl::TMemoryStream& stream, int x, int y) {
     const std::uint8_t* bytes = stream.Data();
-    const int width = Int32At(bytes, 18);
-    const int height = Int32At(bytes, 22);
-    const int pixels = Int32At(bytes, 10);
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int index = bytes[pixels + (height - 1 - y) * width + x];
-            const std::uint8_t* entry = bytes + 54 + 4 * index;
-            image.setPixel(x, y, qRgb(entry[2], entry[1], entry[0]));
-        }
+    const std::int64_t width = Int32At(bytes, 18);
+    const std::int64_t height = Int32At(bytes, 22);
+    const int index = bytes[Int32At(bytes, 10) + (height - 1 - y) * width + x];
+    const std::uint8_t* entry = bytes + 54 + 4 * index;
+    return qRgb(entry[2], entry[1], entry[0]);
+}
+
+QImage DecodePaletteBmp(const rtl::TMemoryStream& stream) {
+    QImage image(Int32At(stream.Data(), 18), Int32At(stream.Data(), 22), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, BmpPixel(stream, x, y));
     }
     return image;
 }
 
 // What the file view makes of the file: the bitmap of its preview.
-QImage ExpectedPreview(const QString& path) {
-    const view::TFileViewResult result = view::ViewFile(QFile::encodeName(path).toStdString());
+QImage ExpectedPreview(const std::string& path) {
+    const view::TFileViewResult result = view::ViewFile(path);
     EXPECT_TRUE(result.PreviewShown);
     return DecodePaletteBmp(result.Bitmap);
 }
@@ -136,6 +140,61 @@ TEST_F(FileViewTest, ErrorDuringTheViewIsShownInTheBoxWithTheCursorRestored) {
     ClickFile(testing::kOESFile);
     EXPECT_TRUE(HauptForm->Bild->isVisible());
     EXPECT_EQ(errors_.size(), 1u);
+}
+
+// Qt's image reader refuses pictures above 128 MiB counted at 4 bytes a pixel: the 4:3 cells make
+// a 6060 x 6001 preview of 100 x 6000 samples. Such previews were refused as invalid bitmaps.
+TEST_F(FileViewTest, LargePreviewsAreShown) {
+    const struct {
+        const char* Name;
+        int Dx, Dy;
+        const char* SizeLine;  // UTF-8
+        QSize Preview;
+    } files[] = {
+        {"tall-100x6000.oes", 100, 6000, "Bildgrösse: 100 x 6000", {6060, 6001}},
+        {"wide-6000x6000.oes", 6000, 6000, "Bildgrösse: 6000 x 6000", {3000, 3000}},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.Name);
+        testing::WritePatternFile(dir_.File(file.Name), file.Dx, file.Dy);
+        HauptForm->FileListBox->SetDirectory(HauptForm->FileListBox->Directory());
+        ClickFile(testing::kOESFile);
+        ClickFile(file.Name);
+
+        EXPECT_TRUE(errors_.empty()) << errors_.front().Text.toStdString();
+        ASSERT_TRUE(HauptForm->Bild->isVisible());
+        ASSERT_EQ(MemoLines().size(), 5);
+        EXPECT_EQ(MemoLines()[1], QString::fromUtf8(file.SizeLine));
+        const QImage& picture = HauptForm->Bild->Picture();
+        ASSERT_EQ(picture.size(), file.Preview);
+        const view::TFileViewResult expected = view::ViewFile(PathOf(file.Name));
+        for (int y = 0; y < picture.height(); y += 97) {
+            for (int x = 0; x < picture.width(); x += 89) {
+                ASSERT_EQ(picture.pixel(x, y), BmpPixel(expected.Bitmap, x, y)) << x << "," << y;
+            }
+        }
+        const int right = picture.width() - 1;
+        const int bottom = picture.height() - 1;
+        EXPECT_EQ(picture.pixel(right, bottom), BmpPixel(expected.Bitmap, right, bottom));
+    }
+}
+
+// A name written in Latin-1 beside the UTF-8 names: it is listed and viewed under its bytes.
+TEST_F(FileViewTest, FileNamedInLatin1IsListedAndViewed) {
+    const std::string latin1 =
+        "M\xE4"
+        "dchen.oes";
+    std::filesystem::copy_file(PathOf(testing::kOESFile), dir_.File(latin1));
+    HauptForm->FileListBox->SetDirectory(HauptForm->FileListBox->Directory());
+
+    ClickFile("Mädchen.oes");
+
+    EXPECT_EQ(HauptForm->FileListBox->FileName(), PathOf(latin1.c_str()));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    QStringList summary = kSummary;
+    summary[0] = QStringLiteral("Mädchen.oes");
+    EXPECT_EQ(MemoLines(), summary);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The header dialog shown and filled from the main window, and hidden by its "OK".
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "OESUnit.h"
 #include "korimodef/korimodef.h"
 #include "vcl/application.h"
+#include "view/header_texts.h"
 #include "windows_fixture.h"
 
 namespace korimo {
@@ -142,6 +144,41 @@ TEST_F(HeaderDialogTest, OKHidesTheDialogAndAShownDialogStaysWhereItIs) {
     EXPECT_FALSE(OESForm->isVisible());
     ExpectTexts({{"Ldx", "12"}});
     EXPECT_TRUE(HauptForm->isVisible());
+}
+
+// Measured with the fonts the labels are drawn in: the stand-in face is wider than the face the
+// dialog was laid out for, and "FixDynamic" and "FrameNum" touched their values at its full width.
+TEST_F(HeaderDialogTest, EveryCaptionEndsBeforeItsValueAndLongRemarksEndInsideTheDialog) {
+    for (std::size_t i = 0; i < view::kHeaderFieldCount; ++i) {
+        const vcl::TLabel& caption = *OESForm->CaptionLabels[i];
+        const vcl::TLabel& value = *OESForm->ValueLabels[i];
+        const int advance = QFontMetrics(caption.DrawnFont()).horizontalAdvance(caption.Caption());
+        EXPECT_GE(value.x() - (caption.x() + advance), 2) << caption.Caption().toStdString();
+    }
+
+    const std::string wide(64, 'W');
+    const std::string plain = "M51 Strudelgalaxie, Seeing 2.5\", Wolken im Westen";
+    testing::SetRemark(Header, 0, wide);
+    testing::SetRemark(Header, 1, std::string(64, '\xC6'));  // AE ligature
+    testing::SetRemark(Header, 2, plain);
+    testing::SetRemark(Header, 3, plain);
+    ClickHeaderButton();
+    const vcl::TLabel* remarks[] = {DialogLabel("LBem1"), DialogLabel("LBem2"),
+                                    DialogLabel("LBem3")};
+    for (const vcl::TLabel* remark : remarks) {
+        SCOPED_TRACE(remark->objectName().toStdString());
+        EXPECT_LE(remark->geometry().right() + 1, OESForm->width());
+        EXPECT_EQ(remark->width(),
+                  QFontMetrics(remark->DrawnFont()).horizontalAdvance(remark->Caption()));
+        EXPECT_GE(remark->DrawnFont().stretch(), 60);  // condensed, still readable
+    }
+    EXPECT_LT(remarks[0]->DrawnFont().stretch(), remarks[0]->font().stretch());
+    EXPECT_EQ(remarks[2]->DrawnFont(), remarks[2]->font());
+
+    // The long remark replaced by a short one: drawn in the dialog's font again.
+    testing::SetRemark(Header, 0, plain);
+    ClickHeaderButton();
+    EXPECT_EQ(remarks[0]->DrawnFont(), remarks[0]->font());
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The program's start: the windows in their order and state, the event loop, and its end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "IntroUnit.h"
 #include "Korimo.h"
@@ -28,7 +32,7 @@ QPoint Centred(const QWidget& window) {
 }
 
 // Checks the windows as the start leaves them, while the event loop runs.
-void ExpectStartState(const QString& workingDirectory) {
+void ExpectStartState(const std::string& workingDirectory) {
     ASSERT_NE(HauptForm, nullptr);
     ASSERT_NE(OESForm, nullptr);
     ASSERT_NE(Intro, nullptr);
@@ -48,8 +52,54 @@ void ExpectStartState(const QString& workingDirectory) {
     EXPECT_EQ(HauptForm->DirectoryListBox->Directory(), workingDirectory);
     EXPECT_EQ(HauptForm->FileListBox->Directory(), workingDirectory);
     EXPECT_EQ(HauptForm->FileListBox->count(), 1);
-    EXPECT_TRUE(HauptForm->FileListBox->FileName().isEmpty());
+    EXPECT_TRUE(HauptForm->FileListBox->FileName().empty());
 }
+
+struct TRun {
+    int Code = -1;
+    bool Checked = false;   // whileRunning has run
+    bool TimedOut = false;  // the program did not end by itself
+};
+
+// Runs the program with arguments, its name first. whileRunning runs once the event loop runs;
+// it checks the windows and ends the program.
+TRun RunProgramWhile(std::vector<std::string> arguments,
+                     const std::function<void()>& whileRunning) {
+    TRun run;
+    QTimer::singleShot(0, [&] {
+        whileRunning();
+        run.Checked = true;
+    });
+    // Should the program not end, the test ends it so that it can fail instead of hanging.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [&run] {
+        run.TimedOut = true;
+        vcl::Application.Terminate();
+    });
+    stuck.start(10000);
+
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    run.Code = RunProgram(static_cast<int>(arguments.size()), argv.data());
+    return run;
+}
+
+// Makes dir the working directory for its lifetime.
+class TWorkingDirectory {
+public:
+    explicit TWorkingDirectory(const std::filesystem::path& dir)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~TWorkingDirectory() { std::filesystem::current_path(previous_); }
+    TWorkingDirectory(const TWorkingDirectory&) = delete;
+    TWorkingDirectory& operator=(const TWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
 
 TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
     const struct {
@@ -67,40 +117,121 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
     };
     testing::TTempDir dir;
     testing::WriteFile(dir.File("notiz.txt"), std::string("x"));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(dir.Path().string()));
-    const QString working = QFileInfo(QDir::currentPath()).canonicalFilePath();
+    const TWorkingDirectory working(dir.Path());
+    const std::string canonical = std::filesystem::canonical(dir.Path()).native();
 
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.Name);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
-            ExpectStartState(working);
-            checked = true;
+        const TRun run = RunProgramWhile({"/usr/local/bin/korimo"}, [&] {
+            ExpectStartState(canonical);
             ending.End();
         });
-        // Should the program not end, the test ends it so that it can fail instead of hanging.
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        bool timedOut = false;
-        QObject::connect(&stuck, &QTimer::timeout, [&timedOut] {
-            timedOut = true;
-            vcl::Application.Terminate();
-        });
-        stuck.start(10000);
-
-        char name[] = "/usr/local/bin/korimo";
-        char* argv[] = {name, nullptr};
-        const int code = RunProgram(1, argv);
-
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(checked);
-        EXPECT_FALSE(timedOut);
+        EXPECT_EQ(run.Code, 0);
+        EXPECT_TRUE(run.Checked);
+        EXPECT_FALSE(run.TimedOut);
         EXPECT_EQ(HauptForm, nullptr);
         EXPECT_EQ(OESForm, nullptr);
         EXPECT_EQ(Intro, nullptr);
     }
-    QDir::setCurrent(previous);
+}
+
+TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {
+    testing::TTempDir dir;
+    const std::string folder = std::filesystem::canonical(dir.Path()).native();
+    const std::string latin1 =
+        "M\xE4"
+        "dchen.oes";
+    for (const std::string& name : {std::string("z-letzte.oes"), latin1}) {
+        testing::WriteOESFile(dir, name, testing::MakeHeader(3, 2, 9),
+                              testing::Bytes16({1, 2, 3, 4, 5, 6}));
+    }
+    for (int i = 0; i < 40; ++i) testing::WriteFile(dir.File("notiz" + std::to_string(i)), "x");
+    std::filesystem::create_directory(dir.Path() / "unter");
+    ASSERT_EQ(::mkfifo(dir.File("rohr").c_str(), 0600), 0);
+    const TWorkingDirectory working(dir.Path());
+
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string Directory;  // shown by both lists
+        std::string Selected;   // the file list's selected entry, empty for none
+        const char* FirstLine;  // of the memo, UTF-8; nullptr: the memo stays empty
+        const char* Message;    // UTF-8; nullptr: no message box
+    };
+    std::vector<TCase> cases{
+        {"a file: its folder with the file selected and viewed",
+         {"korimo", folder + "/z-letzte.oes"},
+         folder,
+         folder + "/z-letzte.oes",
+         "z-letzte.oes",
+         nullptr},
+        {"a file named in Latin-1, relative to the working directory",
+         {"korimo", latin1},
+         folder,
+         folder + "/" + latin1,
+         "Mädchen.oes",
+         nullptr},
+        {"a directory", {"Korimo", folder + "/unter"}, folder + "/unter", "", nullptr, nullptr},
+        {"several paths: the first counts",
+         {"korimo", "unter", folder + "/z-letzte.oes"},
+         folder + "/unter",
+         "",
+         nullptr,
+         nullptr},
+        {"a path that does not exist",
+         {"korimo", "fehlt/bild.oes"},
+         folder,
+         "",
+         nullptr,
+         "Die Datei oder der Ordner „fehlt/bild.oes“ wurde nicht gefunden."},
+        {"neither a file nor a directory",
+         {"korimo", "rohr"},
+         folder,
+         "",
+         nullptr,
+         "„rohr“ ist weder eine Datei noch ein Ordner."},
+    };
+    // Whoever may read everything (root) reads a file without read permission all the same.
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(dir.Path() / "unter", std::filesystem::perms::none);
+        cases.push_back({"a directory that cannot be read",
+                         {"korimo", "unter"},
+                         folder,
+                         "",
+                         nullptr,
+                         "„unter“ kann nicht gelesen werden: keine Berechtigung."});
+    }
+
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList messages;
+        vcl::Application.SetErrorBox(
+            [&messages](const QString&, const QString& text) { messages << text; });
+        const TRun run = RunProgramWhile(c.Arguments, [&] {
+            EXPECT_TRUE(Intro->isVisible());
+            EXPECT_EQ(HauptForm->DirectoryListBox->Directory(), c.Directory);
+            EXPECT_EQ(HauptForm->FileListBox->Directory(), c.Directory);
+            EXPECT_EQ(HauptForm->FileListBox->FileName(), c.Selected);
+            const QStringList memo = HauptForm->Memo->Lines().Strings();
+            if (c.FirstLine != nullptr) {
+                ASSERT_EQ(memo.size(), 5);
+                EXPECT_EQ(memo[0], QString::fromUtf8(c.FirstLine));
+                EXPECT_TRUE(HauptForm->Bild->isVisible());
+                const QListWidgetItem* entry = HauptForm->FileListBox->currentItem();
+                EXPECT_TRUE(HauptForm->FileListBox->viewport()->rect().contains(
+                    HauptForm->FileListBox->visualItemRect(entry)));
+            } else {
+                EXPECT_TRUE(memo.isEmpty());
+            }
+            HauptForm->close();
+        });
+        vcl::Application.SetErrorBox(nullptr);
+        EXPECT_TRUE(run.Checked);
+        EXPECT_FALSE(run.TimedOut);
+        EXPECT_EQ(messages,
+                  c.Message != nullptr ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+    }
+    std::filesystem::permissions(dir.Path() / "unter", std::filesystem::perms::owner_all);
 }
 
 using IntroTest = testing::WindowsTest;

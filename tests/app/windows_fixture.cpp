@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "IntroUnit.h"
 #include "MainUnit.h"
@@ -61,17 +64,29 @@ void WindowsTest::ClickFile(const char* name) {
     vcl::TFileListBox& files = *HauptForm->FileListBox;
     const auto found = files.findItems(QString::fromUtf8(name), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name;
+    files.scrollToItem(found.front());
     QTest::mouseClick(files.viewport(), Qt::LeftButton, {},
                       files.visualItemRect(found.front()).center());
 }
 
-QString WindowsTest::PathOf(const char* name) const {
-    return QFileInfo(QString::fromStdString(dir_.Path().string())).canonicalFilePath() + "/" +
-           QString::fromUtf8(name);
+std::string WindowsTest::PathOf(const char* name) const {
+    return std::filesystem::canonical(dir_.Path()).native() + "/" + name;
 }
 
 QStringList WindowsTest::MemoLines() {
     return HauptForm->Memo->Lines().Strings();
+}
+
+void WritePatternFile(const std::string& path, int dx, int dy) {
+    const TOESHeader header = MakeHeader(dx, dy, 9);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(dx));
+    for (int y = 0; y < dy; ++y) {
+        for (int x = 0; x < dx; ++x) row[x] = static_cast<std::uint16_t>((x * 7 + y * 13) % 5000);
+        out.write(reinterpret_cast<const char*>(row.data()),
+                  static_cast<std::streamsize>(row.size() * 2));
+    }
 }
 
 void ClickAt(QWidget& window, QPoint point) {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "oes_fixture.h"
@@ -34,16 +35,19 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Clicks the file list's entry name with the mouse.
+    // Scrolls the file list's entry name (as shown, UTF-8) into view and clicks it with the mouse.
     static void ClickFile(const char* name);
     // The path the file list gives for name.
-    QString PathOf(const char* name) const;
+    std::string PathOf(const char* name) const;
     static QStringList MemoLines();
 
     TTempDir dir_;
     QString previousDirectory_;
     std::vector<TShownError> errors_;
 };
+
+// Writes an OES file of Typ 9, dx x dy samples of a pattern, row by row (large files too).
+void WritePatternFile(const std::string& path, int dx, int dy);
 
 // Clicks the window at point (client pixels) through the window system, so that the click
 // reaches whatever the mouse would reach there.

@@ -148,6 +148,28 @@ TEST(FileNameToCp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
 }
 
+TEST(FileNameToUtf8, KeepsUtf8NamesAndShowsOtherBytesAsTheirCodePageCharacters) {
+    struct TCase {
+        const char* name;
+        std::string fileName;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"ASCII", "M31_2000.KRM", "M31_2000.KRM"},
+        {"UTF-8 umlauts", "Gr\xC3\xBC\xC3\x9F.oes", "Gr\xC3\xBC\xC3\x9F.oes"},
+        {"UTF-8 outside the code page", "\xE6\x98\x9F M31 \xF0\x9F\x94\xAD",
+         "\xE6\x98\x9F M31 \xF0\x9F\x94\xAD"},
+        {"Latin-1 a-umlaut", "K\xE4se.oes", "K\xC3\xA4se.oes"},
+        {"Windows-1252 euro sign and quotes", "\x80 \x84x\x93",
+         "\xE2\x82\xAC \xE2\x80\x9Ex\xE2\x80\x9C"},
+        {"free byte of the code page", "\x81", "\xC2\x81"},
+        {"lead byte before ASCII", "\xDF!", "\xC3\x9F!"},
+        {"stray byte then a valid sequence", "\xE9\xC3\xA9", "\xC3\xA9\xC3\xA9"},
+        {"surrogate bytes", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToUtf8(c.fileName), c.expected) << c.name;
+}
+
 TEST(TerminalText, KeepsPrintableUtf8AndEscapesControlsStrayBytesAndBackslashes) {
     struct TCase {
         const char* name;

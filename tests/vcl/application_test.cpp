@@ -1,11 +1,16 @@
-// The default error handler, the regional settings and the unscaled screen.
+// The default error handler, the regional settings and Qt's own texts.
 #include "vcl/application.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -84,13 +89,21 @@ TEST(RegionalSettingsTest, SeparatorIsReadAtStartAndAgainWhenTheDesktopReportsAC
     EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
 }
 
-// The test program asks Qt for a screen scale of 2 (see environment.cpp).
-TEST(ScreenScaleTest, FormsKeepTheirPixelSizes) {
-    EXPECT_EQ(qApp->devicePixelRatio(), 1.0);
-    vcl::TForm form;
-    form.SetClientSize(120, 80);
-    form.show();
-    EXPECT_EQ(form.grab().size(), QSize(120, 80));
+TEST(QtTextsTest, TheTextsThatQtItselfShowsAreGerman) {
+    vcl::TMemo memo(nullptr);
+    const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text();
+    }
+    EXPECT_EQ(entries, QStringList({"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y",
+                                    "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
+                                    "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}));
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(box.button(QMessageBox::Close)->text(), QStringLiteral("Schließen"));
 }
 
 }  // namespace

@@ -94,8 +94,45 @@ TEST(BitmapTest, BitmapOfWidthZeroIsTheEmptyPicture) {
     EXPECT_EQ(bitmap.Width(), 0);
 }
 
+// The bitmap of Qt's image reader refuses by default: 6000 x 6000 pixels come to more than its
+// allocation limit of 128 MiB when counted at 4 bytes a pixel.
+TEST(BitmapTest, LoadsABitmapBeyondQtsAllocationLimit) {
+    constexpr int kSide = 6000;
+    rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(kSide, kSide, Diagonal, Rainbow));
+    vcl::TBitmap bitmap;
+    bitmap.LoadFromStream(stream);
+    ASSERT_EQ(bitmap.Width(), kSide);
+    ASSERT_EQ(bitmap.Height(), kSide);
+    for (int y = 0; y < kSide; y += 599) {
+        for (int x = 0; x < kSide; x += 601) {
+            EXPECT_EQ(bitmap.Image().pixel(x, y), Rainbow(Diagonal(x, y))) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(bitmap.Image().pixel(kSide - 1, kSide - 1), Rainbow(Diagonal(kSide - 1, kSide - 1)));
+}
+
+TEST(BitmapTest, PaletteWithFewerEntriesLeavesTheOthersBlack) {
+    std::vector<std::uint8_t> bytes = PaletteBmp(4, 2, Diagonal, Rainbow);
+    Put32(bytes, 46, 8);  // eight colours used; the lines stay where the offset says
+    rtl::TMemoryStream stream = StreamOf({}, bytes);
+    vcl::TBitmap bitmap;
+    bitmap.LoadFromStream(stream);
+    EXPECT_EQ(bitmap.Image().pixel(3, 0), Rainbow(3));
+    EXPECT_EQ(bitmap.Image().pixel(0, 1), Rainbow(7));
+    EXPECT_EQ(bitmap.Image().pixel(1, 1), qRgb(0, 0, 0));  // index 8
+}
+
 TEST(BitmapTest, BytesThatAreNoBitmapRaiseTheInvalidGraphicError) {
     const std::vector<std::uint8_t> whole = PaletteBmp(4, 4, Diagonal, Rainbow);
+    const auto changed = [&whole](std::size_t offset, std::int32_t value, bool twoBytes = false) {
+        std::vector<std::uint8_t> bytes = whole;
+        if (twoBytes) {
+            Put16(bytes, offset, static_cast<std::uint16_t>(value));
+        } else {
+            Put32(bytes, offset, value);
+        }
+        return bytes;
+    };
     const struct {
         const char* Name;
         std::vector<std::uint8_t> Bytes;
@@ -105,6 +142,20 @@ TEST(BitmapTest, BytesThatAreNoBitmapRaiseTheInvalidGraphicError) {
                   ' ', 'B', 'i', 'l', 'd', ' ', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
         {"bitmap header without its information header",
          std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30)},
+        {"wrong signature", changed(0, 0x4D42 + 1, true)},
+        {"information header of an old 12-byte kind", changed(14, 12)},
+        {"information header beyond the stream", changed(14, 5000)},
+        {"negative width", changed(18, -4)},
+        {"negative height (lines top-down)", changed(22, -4)},
+        {"two planes", changed(26, 2, true)},
+        {"24 bits a pixel", changed(28, 24, true)},
+        {"4 bits a pixel", changed(28, 4, true)},
+        {"run-length compressed", changed(30, 1)},
+        {"more than 256 colours", changed(46, 257)},
+        {"pixels starting inside the palette", changed(10, 1000)},
+        {"pixel offset beyond the stream", changed(10, 100000)},
+        {"lines cut short", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
+        {"size beyond the lines", changed(18, 1 << 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -5,11 +5,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "oes_fixture.h"
 #include "qt_test_environment.h"
@@ -20,8 +25,8 @@ namespace {
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
 
-QString Canonical(const std::filesystem::path& path) {
-    return QFileInfo(QString::fromStdString(path.string())).canonicalFilePath();
+std::string Canonical(const std::filesystem::path& path) {
+    return std::filesystem::canonical(path).native();
 }
 
 QStringList Texts(const QListWidget& list) {
@@ -47,24 +52,26 @@ protected:
         vcl::SetBounds(*files_, 0, 0, 150, 150);
         files_->OnClick = [this](vcl::TObject* sender) {
             EXPECT_EQ(sender, files_);
-            clicks_ << files_->FileName();
+            clicks_.push_back(files_->FileName());
         };
         form_.show();
-        files_->SetDirectory(QString::fromStdString(dir_.Path().string()));
+        files_->SetDirectory(dir_.Path().native());
     }
 
-    QString PathOf(const char* name) const { return Canonical(dir_.Path()) + "/" + name; }
+    std::string PathOf(const std::string& name) const {
+        return Canonical(dir_.Path()) + "/" + name;
+    }
 
     TTempDir dir_;
     vcl::TForm form_;
     vcl::TFileListBox* files_ = new vcl::TFileListBox(&form_);
-    QStringList clicks_;
+    std::vector<std::string> clicks_;
 };
 
 TEST_F(FileListTest, ShowsTheVisibleFilesSortedByNameWithNothingSelected) {
     EXPECT_EQ(Texts(*files_), (QStringList{"A.oes", "b.txt", "c"}));
-    EXPECT_TRUE(files_->FileName().isEmpty());
-    EXPECT_TRUE(clicks_.isEmpty());
+    EXPECT_TRUE(files_->FileName().empty());
+    EXPECT_TRUE(clicks_.empty());
 }
 
 TEST_F(FileListTest, EveryChangeOfSelectionByMouseOrKeyRaisesTheClickWithTheFullPath) {
@@ -99,17 +106,78 @@ TEST_F(FileListTest, EveryChangeOfSelectionByMouseOrKeyRaisesTheClickWithTheFull
         SCOPED_TRACE(step.Name);
         clicks_.clear();
         step.Act(*files_);
-        EXPECT_EQ(clicks_, QStringList{PathOf(step.Selected)});
+        EXPECT_EQ(clicks_, std::vector<std::string>{PathOf(step.Selected)});
     }
 }
 
 TEST_F(FileListTest, NewDirectoryRefillsWithoutAClick) {
     QTest::keyClick(files_, Qt::Key_Down);
     clicks_.clear();
-    files_->SetDirectory(QString::fromStdString((dir_.Path() / "sub").string()));
+    files_->SetDirectory((dir_.Path() / "sub").native());
     EXPECT_TRUE(files_->count() == 0);
-    EXPECT_TRUE(files_->FileName().isEmpty());
-    EXPECT_TRUE(clicks_.isEmpty());
+    EXPECT_TRUE(files_->FileName().empty());
+    EXPECT_TRUE(clicks_.empty());
+}
+
+// Names as old DOS and Windows disks wrote them (Latin-1, Windows-1252) beside UTF-8 names.
+TEST_F(FileListTest, NamesThatAreNotUtf8AreShownInTheirCodePageAndGivenByTheirBytes) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Shown;  // UTF-8
+    } names[] = {
+        {"Latin-1 a-umlaut",
+         "M\xE4"
+         "dchen.oes",
+         "Mädchen.oes"},
+        {"Windows-1252 euro sign", "Preis \x80.oes", "Preis €.oes"},
+        {"UTF-8 sharp s", "Gru\xC3\x9F.oes", "Gruß.oes"},
+    };
+    for (const auto& name : names) WriteFile(dir_.File(name.Bytes), std::string("x"));
+    files_->SetDirectory(dir_.Path().native());
+
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.Name);
+        const auto found = files_->findItems(QString::fromUtf8(name.Shown), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        clicks_.clear();
+        QTest::mouseClick(files_->viewport(), Qt::LeftButton, {},
+                          files_->visualItemRect(found.front()).center());
+        EXPECT_EQ(clicks_, std::vector<std::string>{PathOf(name.Bytes)});
+        EXPECT_TRUE(std::filesystem::is_regular_file(files_->FileName()));
+    }
+}
+
+TEST_F(FileListTest, EntriesShowTheirWholeNameAsTooltip) {
+    const std::string name = "ein-sehr-langer-dateiname-einer-aufnahme-vom-9-februar.oes";
+    WriteFile(dir_.File(name), std::string("x"));
+    files_->SetDirectory(dir_.Path().native());
+    const auto found = files_->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QRect shown = files_->visualItemRect(found.front());
+    ASSERT_GT(files_->fontMetrics().horizontalAdvance(found.front()->text()),
+              files_->viewport()->width());
+
+    QHelpEvent help(QEvent::ToolTip, shown.center(),
+                    files_->viewport()->mapToGlobal(shown.center()));
+    QCoreApplication::sendEvent(files_->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromStdString(name));
+    QToolTip::hideText();
+}
+
+TEST_F(FileListTest, SelectingAFileByNameScrollsItIntoViewAndRaisesTheClick) {
+    for (int i = 0; i < 200; ++i) WriteFile(dir_.File("f" + std::to_string(1000 + i)), "x");
+    files_->SetDirectory(dir_.Path().native());
+    clicks_.clear();
+
+    ASSERT_TRUE(files_->SelectFile("f1150"));
+    EXPECT_EQ(clicks_, std::vector<std::string>{PathOf("f1150")});
+    EXPECT_TRUE(files_->viewport()->rect().contains(files_->visualItemRect(files_->currentItem())));
+
+    EXPECT_FALSE(files_->SelectFile("f9999"));
+    EXPECT_FALSE(files_->SelectFile(".hidden"));
+    EXPECT_EQ(clicks_.size(), 1u);
 }
 
 class DirectoryListTest : public ::testing::Test {
@@ -129,15 +197,16 @@ protected:
     }
 
     // The texts the list shows for the path from the volume's root down to directory.
-    static QStringList PathTexts(const QString& directory) {
-        const QString volume = QStorageInfo(directory).rootPath();
+    static QStringList PathTexts(const std::string& directory) {
+        const QString path = QString::fromStdString(directory);
+        const QString volume = QStorageInfo(path).rootPath();
         QStringList texts{volume};
-        texts += directory.mid(volume.size()).split('/', Qt::SkipEmptyParts);
+        texts += path.mid(volume.size()).split('/', Qt::SkipEmptyParts);
         return texts;
     }
 
     TTempDir dir_;
-    QString root_ = Canonical(dir_.Path());
+    std::string root_ = Canonical(dir_.Path());
     vcl::TForm form_;
     vcl::TDirectoryListBox* dirs_ = new vcl::TDirectoryListBox(&form_);
     vcl::TFileListBox* files_ = new vcl::TFileListBox(&form_);
@@ -166,6 +235,99 @@ TEST_F(DirectoryListTest, DoubleClickOrEnterOpensAnEntryAndTheFileListFollows) {
     EXPECT_EQ(Texts(*files_), QStringList{"top.txt"});
 }
 
+TEST_F(DirectoryListTest, DirectoryNamedInLatin1IsShownAndOpened) {
+    const std::string latin1 =
+        "Gr\xFC\xDF"
+        "e";
+    std::filesystem::create_directory(dir_.Path() / latin1);
+    WriteFile((dir_.Path() / latin1 / "innen.oes").native(), std::string("x"));
+    dirs_->SetDirectory(root_);
+    const int row = static_cast<int>(Texts(*dirs_).indexOf(QString::fromUtf8("Grüße")));
+    ASSERT_GE(row, 0) << Texts(*dirs_).join(' ').toStdString();
+
+    dirs_->setCurrentRow(row);
+    QTest::keyClick(dirs_, Qt::Key_Return);
+
+    EXPECT_EQ(dirs_->Directory(), root_ + "/" + latin1);
+    EXPECT_EQ(Texts(*dirs_).last(), QString::fromUtf8("Grüße"));
+    EXPECT_EQ(files_->Directory(), root_ + "/" + latin1);
+    EXPECT_EQ(Texts(*files_), QStringList{"innen.oes"});
+}
+
+// A folder that opened scrolled down would hide its first entries, and the first arrow key would
+// select an entry out of sight.
+TEST_F(DirectoryListTest, ListsStartAtTheirTopAfterEveryChangeOfDirectory) {
+    // Alpha and beta, side by side, both with more entries than the lists show.
+    const std::string alpha = root_ + "/Alpha";
+    const std::string beta = root_ + "/beta";
+    for (const std::string& full : {alpha, beta}) {
+        for (int i = 0; i < 200; ++i) {
+            WriteFile(full + "/f" + std::to_string(1000 + i), std::string("x"));
+            std::filesystem::create_directory(full + "/d" + std::to_string(1000 + i));
+        }
+    }
+    const QList<QListWidget*> lists{dirs_, files_};
+    const struct {
+        const char* Name;
+        std::string Directory;
+    } changes[] = {{"Alpha", alpha},
+                   {"beside it, beta", beta},
+                   {"up to the parent", root_},
+                   {"back to Alpha", alpha},
+                   {"Alpha once more", alpha}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        for (QListWidget* list : lists) list->scrollToBottom();
+        dirs_->SetDirectory(change.Directory);
+        QTest::qWait(50);  // the lists lay out their entries anew
+        for (QListWidget* list : lists) {
+            EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+        }
+    }
+    // Scrolled away by hand: the first arrow key selects the entry under the focus frame, the
+    // first, and brings it into view.
+    files_->scrollToBottom();
+    files_->setFocus();
+    QTest::keyClick(files_, Qt::Key_Down);
+    EXPECT_EQ(files_->FileName(), alpha + "/f.txt");
+    EXPECT_TRUE(files_->viewport()->rect().contains(files_->visualItemRect(files_->currentItem())));
+}
+
+TEST_F(DirectoryListTest, BothListsFollowTheChangesOfTheShownDirectoryKeepingTheSelection) {
+    int clicks = 0;
+    files_->OnClick = [&clicks](vcl::TObject*) { ++clicks; };
+    ASSERT_TRUE(files_->SelectFile("top.txt"));
+    ASSERT_EQ(clicks, 1);
+
+    WriteFile(dir_.File("neu.oes"), std::string("x"));
+    std::filesystem::create_directory(dir_.Path() / "gamma");
+    EXPECT_TRUE(korimo::testing::WaitFor([&] {
+        return Texts(*files_) == QStringList({"neu.oes", "top.txt"});
+    }));
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return Texts(*dirs_).contains("gamma"); }));
+    EXPECT_EQ(files_->FileName(), root_ + "/top.txt");
+    EXPECT_EQ(dirs_->currentItem()->text(), PathTexts(root_).last());
+    EXPECT_EQ(clicks, 1);
+
+    std::filesystem::remove(dir_.Path() / "top.txt");
+    std::filesystem::remove(dir_.Path() / "beta");
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return Texts(*files_) == QStringList{"neu.oes"}; }));
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return !Texts(*dirs_).contains("beta"); }));
+    EXPECT_TRUE(files_->FileName().empty());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DirectoryListTest, ADirectoryNamedInLatin1IsWatchedToo) {
+    const std::string latin1 = root_ +
+                               "/K\xE4"
+                               "fig";
+    std::filesystem::create_directory(latin1);
+    dirs_->SetDirectory(latin1);
+    WriteFile(latin1 + "/neu.oes", std::string("x"));
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return Texts(*files_) == QStringList{"neu.oes"}; }));
+}
+
 TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfEachDrive) {
     vcl::TForm form;
     auto* drives = new vcl::TDriveComboBox(&form);
@@ -174,8 +336,8 @@ TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfE
     drives->SetDirList(dirs);
     dirs->SetFileList(files);
 
-    const QString working = QFileInfo(QDir::currentPath()).canonicalFilePath();
-    const QString volume = QStorageInfo(working).rootPath();
+    const std::string working = Canonical(std::filesystem::current_path());
+    const QString volume = QStorageInfo(QString::fromStdString(working)).rootPath();
     EXPECT_EQ(drives->Drive(), volume);
     EXPECT_EQ(dirs->Directory(), working);
     EXPECT_EQ(files->Directory(), working);
@@ -187,7 +349,7 @@ TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfE
         const int other = home == 0 ? 1 : 0;
         SCOPED_TRACE(drives->itemText(other).toStdString());
         drives->setCurrentIndex(other);
-        EXPECT_EQ(dirs->Directory(), QFileInfo(drives->itemText(other)).canonicalFilePath());
+        EXPECT_EQ(dirs->Directory(), Canonical(drives->itemText(other).toStdString()));
         EXPECT_EQ(files->Directory(), dirs->Directory());
         drives->setCurrentIndex(home);
         EXPECT_EQ(dirs->Directory(), working);
@@ -200,9 +362,9 @@ TEST(DriveComboBoxTest, FollowsTheDirectoryListOntoAnotherVolume) {
     auto* dirs = new vcl::TDirectoryListBox(&form);
     drives->SetDirList(dirs);
     TTempDir dir;
-    const QString target = Canonical(dir.Path());
+    const std::string target = Canonical(dir.Path());
     dirs->SetDirectory(target);
-    EXPECT_EQ(drives->Drive(), QStorageInfo(target).rootPath());
+    EXPECT_EQ(drives->Drive(), QStorageInfo(QString::fromStdString(target)).rootPath());
 }
 
 }  // namespace

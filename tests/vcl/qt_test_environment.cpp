@@ -21,7 +21,6 @@ void TQtTestEnvironment::SetUp() {
     if (beforeQt_) {
         beforeQt_();
     }
-    vcl::TApplication::PrepareEnvironment();
     application_ = std::make_unique<QApplication>(argc, argv);
     vcl::Application.Initialize(argc, argv);
 }

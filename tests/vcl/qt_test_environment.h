@@ -1,6 +1,6 @@
 // One Qt application for a whole test program, made the way the program makes it: offscreen
-// unless a platform is set, sizes unscaled, the application object initialised with the title
-// "Korimo". Register it with ::testing::AddGlobalTestEnvironment.
+// unless a platform is set, the application object initialised with the title "Korimo".
+// Register it with ::testing::AddGlobalTestEnvironment.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,123 @@
+// A walk through the viewer as a user takes it, in a folder of many files: a tall image, a name
+// written in Latin-1, a long name, and 200 more.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "MainUnit.h"
+#include "OESUnit.h"
+#include "vcl/text.h"
+#include "windows_fixture.h"
+
+namespace korimo {
+namespace {
+
+using WalkThroughTest = testing::WindowsTest;
+
+// The entry's row lies wholly inside the list's visible rows.
+bool InView(const QListWidget& list, const QListWidgetItem* item) {
+    const QRect row = list.visualItemRect(item);
+    return item != nullptr && row.top() >= 0 && row.bottom() < list.viewport()->height();
+}
+
+TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
+    const std::string tall = "tall-100x6000.oes";
+    const std::string latin1 =
+        "M\xE4"
+        "dchen.oes";
+    const std::string longName = "ein-sehr-langer-dateiname-einer-aufnahme-vom-9-februar.oes";
+    testing::WritePatternFile(dir_.File(tall), 100, 6000);
+    testing::WritePatternFile(dir_.File(latin1), 40, 30);
+    testing::WritePatternFile(dir_.File(longName), 30, 20);
+    for (int i = 0; i < 200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "serie-%03d.oes", i);
+        testing::WritePatternFile(dir_.File(name), 8 + i % 50, 6 + i % 40);
+    }
+    // Made to fail, besides the fixture's short file: a file that ends before its last row.
+    std::filesystem::resize_file(dir_.File("serie-077.oes"), 512 + 10);
+    const std::set<std::string> failing{testing::kShortFile, "serie-077.oes"};
+    std::filesystem::create_directory(dir_.Path() / "unter");
+    vcl::TDirectoryListBox& dirs = *HauptForm->DirectoryListBox;
+    vcl::TFileListBox& files = *HauptForm->FileListBox;
+    // The lists were filled when the window was made; they follow the folder.
+    ASSERT_TRUE(testing::WaitFor([&] { return files.count() == 4 + 3 + 200; }));
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return dirs.findItems("unter", Qt::MatchExactly).size() == 1; }));
+
+    // The tall file: its preview and five lines.
+    ClickFile(tall.c_str());
+    ASSERT_TRUE(errors_.empty()) << errors_.front().Text.toStdString();
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    EXPECT_EQ(HauptForm->Bild->Picture().size(), QSize(6060, 6001));
+    EXPECT_EQ(MemoLines().size(), 5);
+    ASSERT_GT(files.verticalScrollBar()->value(), 0);
+
+    // Into a subdirectory and back: the list starts at its top.
+    const std::string folder = dirs.Directory();
+    dirs.setFocus();
+    dirs.setCurrentItem(dirs.findItems("unter", Qt::MatchExactly).front());
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    ASSERT_EQ(dirs.Directory(), folder + "/unter");
+    dirs.setCurrentRow(dirs.currentRow() - 1);
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    ASSERT_EQ(dirs.Directory(), folder);
+    EXPECT_EQ(files.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(InView(files, files.item(0)));
+
+    // The arrow keys through every file: each is viewed, in view, and only the files made to
+    // fail bring up the error box.
+    files.setFocus();
+    for (int row = 0; row < files.count(); ++row) {
+        const std::size_t errorsBefore = errors_.size();
+        HauptForm->Memo->Lines().Clear();
+        QTest::keyClick(&files, Qt::Key_Down);
+        ASSERT_EQ(files.currentRow(), row);
+        const std::string name = std::filesystem::path(files.FileName()).filename().native();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.FileName(), folder + "/" + name);
+        EXPECT_EQ(vcl::FileNameText(name), files.item(row)->text());
+        EXPECT_TRUE(InView(files, files.currentItem()));
+        if (failing.count(name) != 0) {
+            EXPECT_EQ(errors_.size(), errorsBefore + 1);
+            continue;
+        }
+        EXPECT_EQ(errors_.size(), errorsBefore);
+        const QStringList memo = MemoLines();
+        if (name == testing::kTextFile) {
+            EXPECT_EQ(memo, QStringList{"Dies ist keine OES-Datei"});
+        } else {
+            ASSERT_EQ(memo.size(), 5);
+            EXPECT_EQ(memo[0], vcl::FileNameText(name));
+            EXPECT_TRUE(HauptForm->Bild->isVisible());
+        }
+    }
+    EXPECT_EQ(errors_.size(), failing.size());
+    ASSERT_EQ(files.FileName(), folder + "/" + tall);
+
+    // A new exposure written into the folder appears; the selection stays.
+    testing::WritePatternFile(dir_.File("neu-aufnahme.oes"), 20, 20);
+    EXPECT_TRUE(testing::WaitFor(
+        [&] { return files.findItems("neu-aufnahme.oes", Qt::MatchExactly).size() == 1; }));
+    EXPECT_EQ(files.FileName(), folder + "/" + tall);
+
+    // Enter on "Header anzeigen" shows the dialog, Enter on its "OK" hides it.
+    HauptForm->activateWindow();
+    HauptForm->Button1->setFocus();
+    QTest::keyClick(HauptForm->Button1, Qt::Key_Return);
+    ASSERT_TRUE(OESForm->isVisible());
+    EXPECT_EQ(OESForm->ValueLabels[1]->Caption(), QStringLiteral("6000"));  // dy
+    OESForm->activateWindow();
+    OESForm->Button1->setFocus();
+    QTest::keyClick(OESForm->Button1, Qt::Key_Return);
+    EXPECT_FALSE(OESForm->isVisible());
+    EXPECT_EQ(errors_.size(), failing.size());
+}
+
+}  // namespace
+}  // namespace korimo
