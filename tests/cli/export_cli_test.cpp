@@ -27,11 +27,7 @@ using TRun = korimo::testing::TProgramRun;
 // Runs korimo-cli with args in the C locale and environment (each "NAME=value").
 TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
             const std::vector<std::string>& environment = {}) {
-    std::vector<std::string> argv = {KORIMO_CLI};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = {"LC_ALL=C"};
-    env.insert(env.end(), environment.begin(), environment.end());
-    return korimo::testing::RunProgram(argv, env, dir.Path().string());
+    return korimo::testing::RunInLocale(KORIMO_CLI, args, dir.Path().string(), "C", environment);
 }
 
 const std::vector<std::string> kFixedDate = {"SOURCE_DATE_EPOCH=1000000000"};
