@@ -223,10 +223,10 @@ int main(int argc, char** argv) {
         std::cout << help();
         return 0;
     } catch (const CLI::OptionNotFound&) {
-        std::cerr << "korimo-cli: no command " << argv[1] << "\n\n" << kUsage;
+        std::cerr << "korimo-cli: no command " << rtl::TerminalText(argv[1]) << "\n\n" << kUsage;
         return 2;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "korimo-cli: " << e.what() << "\n\n" << help();
+        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << "\n\n" << help();
         return 2;
     }
 
