@@ -3,6 +3,9 @@
 // the targets predict (the cells and the float rule come from the tests' reference models).
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <exception>
 #include <string>
 
+#include "korimolib/oes_header.h"
 #include "reference_models.h"
 #include "rtl/errors.h"
 
@@ -24,6 +28,36 @@ namespace korimo::fuzz {
 
 inline void Check(bool ok, const std::string& what) {
     if (!ok) Fail(what);
+}
+
+// The input's bytes as a file that the routines under test open by path: an in-memory file,
+// written again for each input.
+inline const std::string& InMemoryFile(const std::uint8_t* data, std::size_t size) {
+    static const int fd = memfd_create("korimo-fuzz", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    Check(fd >= 0, "memfd_create");
+    Check(ftruncate(fd, 0) == 0, "ftruncate");
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        Check(n > 0, "pwrite");
+        done += static_cast<std::size_t>(n);
+    }
+    return path;
+}
+
+// Whether the kind detection takes a file of these bytes for an OES file: larger than 512 bytes,
+// none of the four sizes of other kinds, and the two magic numbers. header receives the first
+// 512 bytes when there are as many.
+inline bool RecognisedAsOES(const std::uint8_t* data, std::size_t size,
+                            korimo::TOESHeader& header) {
+    constexpr std::int64_t kOtherKindSizes[] = {31872, 63007, 63367, 261120};
+    header = {};
+    if (size >= sizeof header) std::memcpy(&header, data, sizeof header);
+    const auto fileSize = static_cast<std::int64_t>(size);
+    bool oes = fileSize > 512;
+    for (const auto s : kOtherKindSizes) oes = oes && fileSize != s;
+    return oes && header.Magic1 == korimo::kOESMagic1 && header.Magic2 == korimo::kOESMagic2;
 }
 
 // The errors that a run may end with, by the type that was raised.

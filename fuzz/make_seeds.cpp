@@ -1,6 +1,6 @@
-// Writes the seed corpus of the fuzz targets into DIR/view, DIR/header_texts and DIR/preview:
-// small star fields of every pixel type made by the demo generator, and damaged files and
-// headers made by hand (cut short, impossible sizes, negative sizes, unknown pixel types,
+// Writes the seed corpus of the fuzz targets into DIR/view, DIR/header_texts, DIR/preview and
+// DIR/export: small star fields of every pixel type made by the demo generator, and damaged files
+// and headers made by hand (cut short, impossible sizes, negative sizes, unknown pixel types,
 // not-a-numbers, infinities and denormals, other file kinds).
 //
 //   korimo-fuzz-seeds DIR
@@ -176,6 +176,33 @@ void ViewSeeds(const fs::path& dir) {
     }
 }
 
+// The view's files, and headers whose values the exporters decode: remarks that need
+// transliteration and continued FITS strings, dates and times out of range, a sidereal time that
+// matches the site, every float field not a number.
+void ExportSeeds(const fs::path& dir) {
+    ViewSeeds(dir);
+    const Bytes base = Field(5, 3, 34);
+    TOESHeader h = HeaderOf(base);
+    std::memset(h.Bem, 0xE4, sizeof h.Bem);
+    h.Bem[3][10] = '\'';
+    Write(dir, "remarks-umlauts", WithHeader(base, h));
+    h = HeaderOf(base);
+    h.YeMoDa = 2000 * 512 + 13 * 32 + 1;
+    Write(dir, "month-13", WithHeader(base, h));
+    h = HeaderOf(base);
+    h.HoMiSe = 86400;
+    Write(dir, "homise-a-day", WithHeader(base, h));
+    TOESHeader all = HeaderOf(base);
+    for (const std::size_t offset : {24u, 28u, 32u, 36u, 52u, 56u, 68u, 72u, 76u, 80u, 88u, 92u,
+                                     120u, 124u, 128u, 240u, 244u}) {
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&all) + offset, &kNaN, 4);
+    }
+    Write(dir, "all-floats-nan", WithHeader(base, all));
+    Write(dir, "pixels-nan-inf",
+          Join(HeaderOf(Field(3, 2, 32)), Floats({kNaN, kInf, -kInf, kSignallingNaN, -0.0f, 1})));
+    Write(dir, "pixels-all-nan", Join(HeaderOf(Field(2, 2, 34)), Floats({kNaN, kNaN, kNaN, kNaN})));
+}
+
 void HeaderSeeds(const fs::path& dir) {
     const int types[] = {4, 9, 32, 34};
     for (const int typ : types) {
@@ -284,7 +311,10 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         void (*make)(const fs::path&);
-    } targets[] = {{"view", ViewSeeds}, {"header_texts", HeaderSeeds}, {"preview", PreviewSeeds}};
+    } targets[] = {{"view", ViewSeeds},
+                   {"header_texts", HeaderSeeds},
+                   {"preview", PreviewSeeds},
+                   {"export", ExportSeeds}};
     for (const auto& t : targets) {
         fs::remove_all(root / t.name);
         fs::create_directories(root / t.name);

@@ -4,10 +4,6 @@
 // line for a file that is no OES file or has an unknown pixel type, the end-of-file error for a
 // pixel area that is too short, the floating-point error for a float value that cannot be
 // converted, or else a preview of the predicted size and the summary lines.
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,22 +25,6 @@ using namespace korimo::fuzz;
 // Previews larger than this are not built here: the image's other steps still run, but a
 // 32767 x 1 image alone would need a bitmap of 384 MiB. The product has no such limit.
 constexpr std::int64_t kMaxBitmapBytes = 32 << 20;
-
-constexpr std::array<std::int64_t, 4> kOtherKindSizes = {31872, 63007, 63367, 261120};
-
-const std::string& FilePath(const std::uint8_t* data, std::size_t size) {
-    static const int fd = memfd_create("korimo-fuzz", MFD_CLOEXEC);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    Check(fd >= 0, "memfd_create");
-    Check(ftruncate(fd, 0) == 0, "ftruncate");
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        Check(n > 0, "pwrite");
-        done += static_cast<std::size_t>(n);
-    }
-    return path;
-}
 
 // The error with which reading the pixel area ends, if any: rows are read whole, one after the
 // other, and the float values of a row converted in order.
@@ -105,17 +85,11 @@ void ViewWithoutBitmap(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = FilePath(data, size);
+    const std::string& path = InMemoryFile(data, size);
     const auto fileSize = static_cast<std::int64_t>(size);
 
-    bool oes = fileSize > 512;
-    for (const auto s : kOtherKindSizes) oes = oes && fileSize != s;
     korimo::TOESHeader h{};
-    if (oes) {
-        std::memcpy(&h, data, sizeof h);
-        oes = h.Magic1 == korimo::kOESMagic1 && h.Magic2 == korimo::kOESMagic2;
-    }
-    if (!oes) {
+    if (!RecognisedAsOES(data, size, h)) {
         CheckNotShown(korimo::view::ViewFile(path), korimo::view::kNotOESLine, "no OES file");
         return 0;
     }

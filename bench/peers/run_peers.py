@@ -28,10 +28,14 @@ def bitmap_size(path):
     return int.from_bytes(head[18:22], "little"), int.from_bytes(head[22:26], "little")
 
 
-def hyperfine(commands, names, runs, json_path):
+def hyperfine(commands, names, runs, json_path, prepare=None):
+    """The wall times of each command by name; prepare, when given, holds by name a command that
+    runs before each run of that command."""
     args = ["hyperfine", "-N", "--warmup", "1", "--runs", str(runs), "--style", "none",
             "--export-json", json_path]
     for name, command in zip(names, commands):
+        if prepare:
+            args += ["--prepare", prepare[name]]
         args += ["-n", name, command]
     done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:  # hyperfine's warnings about outliers are not shown otherwise

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "ExportMenu.h"
 #include "OESUnit.h"
 #include "korimodef/korimodef.h"
 #include "vcl/application.h"
@@ -46,6 +47,7 @@ THauptForm::THauptForm() {
     vcl::SetBounds(*FileListBox, 144, 40, 121, 289);
     FileListBox->SetItemHeight(16);
     FileListBox->OnClick = [this](vcl::TObject* sender) { FileListBoxClick(sender); };
+    AttachExportMenu(*FileListBox);
 
     Memo = new vcl::TMemo(this);
     vcl::SetBounds(*Memo, 272, 336, 361, 137);

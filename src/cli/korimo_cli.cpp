@@ -1,5 +1,6 @@
 // korimo-cli: the file view and its texts on the command line, for scripting and for checking
 // results without a screen.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
 #include "demo/demo_files.h"
+#include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
@@ -27,7 +30,13 @@ constexpr const char* kUsage =
     "  header FILE            view FILE and print the header dialog's 39 texts\n"
     "  preview FILE OUT.bmp   view FILE and write its preview bitmap to OUT.bmp\n"
     "  sample DIR             write a set of demo files into DIR\n"
-    "  --help                 print this text\n"
+    "  fits [-r] PATH... [-o DIR] [--force] [-j N]\n"
+    "                         convert OES files to FITS\n"
+    "  png [-r] PATH... [-o DIR] [--size N] [--force] [-j N]\n"
+    "                         write the previews of OES files as PNG\n"
+    "  catalog [--json] [-r] [-j N] PATH...\n"
+    "                         a table of the OES files' headers on standard output\n"
+    "  --help                 print this text; COMMAND --help: the command's own\n"
     "\n"
     "Exit status: 0 done, 1 the job could not be done, 2 wrong usage.\n";
 
@@ -126,21 +135,108 @@ int Sample(const std::string& dir) {
     return 0;
 }
 
+// The options that fits, png and catalog share.
+void AddBatchOptions(CLI::App& command, korimo::cli::TBatchOptions& options, bool writes) {
+    command.add_option("PATH", options.Paths, "OES files, and folders of them")->required();
+    command.add_flag("-r,--recursive", options.Recursive, "take the folders' whole trees");
+    if (writes) {
+        command
+            .add_option("-o,--output", options.OutputDir,
+                        "write into DIR (with -r: the same tree of folders) instead of beside "
+                        "each input")
+            ->type_name("DIR");
+        command.add_flag("--force", options.Force, "replace outputs that exist");
+    }
+    options.Threads = korimo::cli::DefaultThreads();
+    command.add_option("-j,--jobs", options.Threads, "files at once (default: the cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 1024u));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
-    const std::string& command = args[0];
-    const std::vector<std::string> operands(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h") {
-        std::cout << kUsage;
+    CLI::App app("Korimo on the command line: views OES files and takes their data out.",
+                 "korimo-cli");
+    app.require_subcommand(1);
+
+    std::vector<std::string> kindFiles;
+    auto* kind = app.add_subcommand("kind",
+                                    "the kind label of each file and whether it is "
+                                    "recognised");
+    kind->add_option("FILE", kindFiles, "files")->required();
+
+    std::string file;
+    std::string out;
+    auto* summary = app.add_subcommand("summary",
+                                       "view FILE and print the main window's memo "
+                                       "lines");
+    summary->add_option("FILE", file, "the file")->required();
+    auto* header = app.add_subcommand("header",
+                                      "view FILE and print the header dialog's 39 "
+                                      "texts");
+    header->add_option("FILE", file, "the file")->required();
+    auto* preview = app.add_subcommand("preview",
+                                       "view FILE and write its preview bitmap to "
+                                       "OUT.bmp");
+    preview->add_option("FILE", file, "the file")->required();
+    preview->add_option("OUT.bmp", out, "the bitmap to write")->required();
+    auto* sample = app.add_subcommand("sample", "write a set of demo files into DIR");
+    sample->add_option("DIR", file, "the folder")->required();
+
+    korimo::cli::TBatchOptions fitsOptions;
+    auto* fits = app.add_subcommand(
+        "fits",
+        "convert OES files to FITS: one file each, named as the input with .fits in place of "
+        "its extension, beside it or in DIR");
+    AddBatchOptions(*fits, fitsOptions, true);
+
+    korimo::cli::TBatchOptions pngOptions;
+    int pngSize = 0;
+    auto* png = app.add_subcommand(
+        "png",
+        "write the preview of OES files as PNG: one file each, named as the input with .png in "
+        "place of its extension, beside it or in DIR");
+    AddBatchOptions(*png, pngOptions, true);
+    png->add_option("--size", pngSize,
+                    "scale the preview down to fit N x N, keeping its aspect ratio (default: the "
+                    "preview's own size)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 32767));
+
+    korimo::cli::TBatchOptions catalogOptions;
+    bool json = false;
+    auto* catalog = app.add_subcommand(
+        "catalog", "a table of the OES files' headers on standard output: CSV, or JSON");
+    catalog->add_flag("--json", json, "a JSON array of objects instead of CSV");
+    AddBatchOptions(*catalog, catalogOptions, false);
+
+    // The help of the command given, or the usage of all.
+    const auto help = [&] {
+        const auto chosen = app.get_subcommands();
+        return chosen.empty() ? std::string(kUsage) : chosen.front()->help("korimo-cli");
+    };
+    try {
+        if (argc > 1 && argv[1][0] != '-') app.get_subcommand(argv[1]);
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << help();
         return 0;
+    } catch (const CLI::OptionNotFound&) {
+        std::cerr << "korimo-cli: no command " << rtl::TerminalText(argv[1]) << "\n\n" << kUsage;
+        return 2;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << "\n\n" << help();
+        return 2;
     }
-    if (command == "kind" && !operands.empty()) return Kind(operands);
-    if (command == "summary" && operands.size() == 1) return Summary(operands[0]);
-    if (command == "header" && operands.size() == 1) return Header(operands[0]);
-    if (command == "preview" && operands.size() == 2) return Preview(operands[0], operands[1]);
-    if (command == "sample" && operands.size() == 1) return Sample(operands[0]);
+
+    if (*kind) return Kind(kindFiles);
+    if (*summary) return Summary(file);
+    if (*header) return Header(file);
+    if (*preview) return Preview(file, out);
+    if (*sample) return Sample(file);
+    if (*fits) return korimo::cli::FitsCommand(fitsOptions, korimo::cli::CreationTime());
+    if (*png) return korimo::cli::PngCommand(pngOptions, pngSize);
+    if (*catalog) return korimo::cli::CatalogCommand(catalogOptions, json);
     return Usage();
 }

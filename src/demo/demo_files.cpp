@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "export/sky_time.h"
 #include "korimolib/oes_reader.h"
 
 namespace korimo::demo {
@@ -98,6 +99,9 @@ std::vector<float> RenderSky(const TStarField& field) {
     return sky;
 }
 
+// The demo site: 8 degrees east, 48.5 degrees north.
+constexpr long double kSiteEastDegrees = 8;
+
 }  // namespace
 
 void SetRemark(TOESHeader& header, int index, std::string_view text) {
@@ -116,8 +120,13 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     const int day = 1 + static_cast<int>(field.seed % 28);
     header.YeMoDa = static_cast<float>(2000 * 512 + 2 * 32 + day);    // February 2000
     header.HoMiSe = 75907.0f + static_cast<float>(field.seed % 600);  // about 21:05
-    header.StarTime = 20072.5f;
-    header.JulDat = 2451583.5f + static_cast<float>(day);
+    // The site lies 8 degrees east of Greenwich. The camera system counts longitudes west
+    // positive, and its clock keeps UT: StarTime is the local sidereal time of the exposure.
+    const std::int64_t mjd = exporter::ModifiedJulianDay(2000, 2, day);
+    header.StarTime =
+        static_cast<float>(exporter::LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
+    header.JulDat = static_cast<float>(static_cast<long double>(mjd) + 2400000.5L +
+                                       header.HoMiSe / exporter::kSecondsPerDay);
     header.SeqNum = static_cast<std::int32_t>(field.seed);
     header.FrameNum = 1;
     header.ImagStat = 0;
@@ -125,10 +134,10 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     header.PxWidth = 9.0f;
     header.PxRtDiv = 1;
     header.PxRtDis = 1;
-    header.Rektas = 20072.0f;      // 5h34'32"
-    header.Deklin = 79215.0f;      // 22°0'15"
-    header.Longitude = -28800.0f;  // -8°0'0"
-    header.Latitude = 174600.0f;   // 48°30'0"
+    header.Rektas = 20072.0f;                                         // 5h34'32"
+    header.Deklin = 79215.0f;                                         // 22°0'15"
+    header.Longitude = static_cast<float>(-kSiteEastDegrees * 3600);  // -8°0'0"
+    header.Latitude = 174600.0f;                                      // 48°30'0"
     header.DispStat = 0;
     header.Maximum = field.typ == 32 ? 1000.0f : 0.0f;
     header.Minimum = field.typ == 32 ? -20.0f : 0.0f;

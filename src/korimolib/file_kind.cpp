@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "korimolib/oes_header.h"
@@ -36,8 +37,10 @@ constexpr std::array<TLineLabel, 5> kLineLabels = {{{"ST-", ".STX"},
                                                      "1",
                                                      ".MPS"}}};
 
-// Tests 2 and 3: the exact size, then the OES header. The file is closed on return.
-bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Opened) {
+// Tests 2 and 3: the exact size, then the OES header, which is copied to *Header (when not null)
+// when it passes. The file is closed on return.
+bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Opened,
+                        TOESHeader* Header) {
     rtl::TByteFile file;
     Opened = file.Open(FileName);
     if (!Opened) return false;
@@ -48,9 +51,10 @@ bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Op
         }
     }
     if (file.Size() > static_cast<std::int64_t>(kOESHeaderSize)) {
-        std::array<std::uint8_t, kOESHeaderSize> header{};
-        if (file.ReadSome(header.data(), header.size()) == header.size() &&
-            IsOESHeader(header.data())) {
+        std::array<std::uint8_t, kOESHeaderSize> first{};
+        if (file.ReadSome(first.data(), first.size()) == first.size() &&
+            IsOESHeader(first.data())) {
+            if (Header != nullptr) std::memcpy(Header, first.data(), first.size());
             Kind = kOESKind;
             return true;
         }
@@ -61,6 +65,11 @@ bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Op
 }  // namespace
 
 void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised) {
+    DetectFileKind(FileName, Kind, NotRecognised, nullptr);
+}
+
+void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised,
+                    TOESHeader* Header) {
     NotRecognised = true;
     Kind = rtl::UpperCaseAscii(rtl::ExtractFileExt(FileName));
     for (const auto extension : kProgramExtensions) {
@@ -69,7 +78,7 @@ void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRec
 
     bool opened = false;
     try {
-        if (RecogniseByContent(FileName, Kind, opened)) {
+        if (RecogniseByContent(FileName, Kind, opened, Header)) {
             NotRecognised = false;
             return;
         }

@@ -56,6 +56,12 @@ std::size_t TByteFile::ReadSome(void* buffer, std::size_t count) {
     return done;
 }
 
+void TByteFile::Seek(std::int64_t position) {
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) != static_cast<off_t>(position)) {
+        throw EInOutError(kMsgReadFault);
+    }
+}
+
 void TByteFile::ReadBlock(void* buffer, std::size_t count) {
     if (ReadSome(buffer, count) != count) RaiseEndOfFile();
 }

@@ -30,6 +30,10 @@ public:
     // failing read raises EInOutError too.
     void ReadBlock(void* buffer, std::size_t count);
 
+    // Moves the position of the next read to position bytes from the start. Raises EInOutError
+    // when it cannot.
+    void Seek(std::int64_t position);
+
     // Reads up to count bytes; returns how many were read (fewer only at the end of the file).
     std::size_t ReadSome(void* buffer, std::size_t count);
 

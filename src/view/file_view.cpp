@@ -23,9 +23,6 @@ float ChooseZoom(std::int16_t dx) {
     return zoom;
 }
 
-namespace {
-
-// The line that tells why a file labelled as an OES file shows no preview.
 std::string RefusalLine(const std::string& path, const TOESHeader& header) {
     rtl::TByteFile file;
     if (!file.Open(path))
@@ -36,6 +33,8 @@ std::string RefusalLine(const std::string& path, const TOESHeader& header) {
     }
     return kNotOESLine;
 }
+
+namespace {
 
 void ShowOnly(TFileViewResult& result, std::string line) {
     result.MemoCleared = true;

@@ -21,6 +21,12 @@ inline constexpr const char* kNotOESLine = "Dies ist keine OES-Datei";
 // 0.5 from 500 on.
 float ChooseZoom(std::int16_t dx);
 
+// The line that tells why a file shows no preview although it was labelled as an OES file, or
+// why it is refused: "Die Datei kann nicht geöffnet werden" when it cannot be opened,
+// "Pixeltyp N wird nicht unterstützt" when header holds an OES header of a type that is not shown,
+// else "Dies ist keine OES-Datei" (Windows-1252).
+std::string RefusalLine(const std::string& path, const TOESHeader& header);
+
 struct TFileViewResult {
     // What the main window shows after the run.
     bool PreviewShown = false;         // the image control is visible

@@ -20,14 +20,8 @@ using korimo::testing::ReadFile;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
 
-// The names in the folder, hidden ones included.
 std::vector<std::string> Entries(const TTempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return korimo::testing::Entries(dir.Path());
 }
 
 void WriteText(TAtomicFile& file, const std::string& text) {

@@ -55,4 +55,7 @@ std::string WriteOESFile(const TTempDir& dir, const std::string& name, const TOE
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 
+// The names in folder, hidden ones included, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& folder);
+
 }  // namespace korimo::testing

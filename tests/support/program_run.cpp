@@ -72,10 +72,13 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<s
 }
 
 TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& folder, const std::string& locale) {
+                        const std::string& folder, const std::string& locale,
+                        const std::vector<std::string>& environment) {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, {"LC_ALL=" + locale}, folder);
+    std::vector<std::string> env = {"LC_ALL=" + locale};
+    env.insert(env.end(), environment.begin(), environment.end());
+    return RunProgram(argv, env, folder);
 }
 
 }  // namespace korimo::testing

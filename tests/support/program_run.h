@@ -21,8 +21,10 @@ struct TProgramRun {
 TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& folder, int seconds = 60);
 
-// Runs program with args in an environment that holds only LC_ALL=locale, as RunProgram does.
+// Runs program with args in an environment that holds only LC_ALL=locale and environment (each
+// "NAME=value"), as RunProgram does.
 TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& folder, const std::string& locale = "C");
+                        const std::string& folder, const std::string& locale = "C",
+                        const std::vector<std::string>& environment = {});
 
 }  // namespace korimo::testing

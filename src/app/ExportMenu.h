@@ -1,0 +1,29 @@
+// The file list's context menu: "Als FITS exportieren…" and "Vorschau als PNG speichern…" for
+// the selected file (a click with the right mouse button selects the entry under it first). Each
+// asks for the output's name with a save dialog and then runs the same exporter as korimo-cli;
+// an error goes to the program's error box.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vcl {
+class TFileListBox;
+}
+
+namespace korimo {
+
+// Gives fileList its context menu.
+void AttachExportMenu(vcl::TFileListBox& fileList);
+
+// Asks for the output's path: the dialog's parent, caption, proposed path and file filter; an
+// empty result means the user cancelled. The default is Qt's save dialog, which asks before an
+// existing file is replaced.
+using TAskForOutput = std::function<QString(QWidget* parent, const QString& caption,
+                                            const QString& proposed, const QString& filter)>;
+// Replaces the dialog (for tests); an empty function brings the dialog back.
+void SetAskForOutput(TAskForOutput ask);
+
+}  // namespace korimo

@@ -1,0 +1,236 @@
+#include "batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "korimolib/file_kind.h"
+#include "rtl/cp1252.h"
+#include "rtl/errors.h"
+
+namespace korimo::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsOESFile(const std::string& path) {
+    std::string kind;
+    bool notRecognised = true;
+    DetectFileKind(path, kind, notRecognised);
+    return !notRecognised && kind == kOESKind;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Lists folder (path on the command line: operand; below it: relative) into inputs.
+void ListFolder(const std::string& folder, const std::string& relative, bool recursive,
+                bool onlyOES, std::vector<TInput>& inputs) {
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
+        return;
+    }
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        if (error) break;
+        const std::string name = entries->path().filename().string();
+        const std::string path = Join(folder, name);
+        const std::string below = Join(relative, name);
+        std::error_code ignored;
+        if (entries->is_regular_file(ignored)) {
+            if (!onlyOES || IsOESFile(path)) inputs.push_back({path, below, false, {}, {}});
+        } else if (recursive && entries->is_directory(ignored) && !entries->is_symlink(ignored)) {
+            ListFolder(path, below, recursive, onlyOES, inputs);
+        }
+    }
+    if (error)
+        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
+}
+
+// A failed input's line: its path (the bytes as the file system names it) and the reason (UTF-8),
+// safe for the terminal.
+std::string FailureLine(const TInput& input, const std::string& reason) {
+    return rtl::TerminalText(input.Path + ": " + reason) + "\n";
+}
+
+// The reason of the exception being handled, UTF-8.
+std::string CurrentReason() {
+    return rtl::Cp1252ToUtf8(rtl::ErrorMessage(std::current_exception()));
+}
+
+// The progress line on standard error, when that is a terminal.
+class TProgress {
+public:
+    explicit TProgress(std::size_t total)
+        : total_(total), shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+
+    void Update(std::size_t done) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::milliseconds(200) && done != total_) return;
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\r\x1b[K%zu von %zu Dateien, %.1f Dateien/s", done, total_,
+                     seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+        std::fflush(stderr);
+        visible_ = true;
+    }
+    // Clears the line, before a message or at the end.
+    void Clear() {
+        if (!visible_) return;
+        std::fputs("\r\x1b[K", stderr);
+        visible_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::size_t total_;
+    bool shown_;
+    bool visible_ = false;
+    Clock::time_point start_;
+    Clock::time_point last_{};
+};
+
+struct TResult {
+    bool Done = false;
+    TOutcome Outcome;
+    std::string Failure;  // the reason, UTF-8; empty on success
+};
+
+TResult RunOne(const TInput& input, const TJob& job) {
+    TResult result;
+    result.Done = true;
+    if (!input.Problem.empty()) {
+        result.Failure = input.Problem;
+        return result;
+    }
+    try {
+        result.Outcome = job(input);
+    } catch (const EFailure& failure) {
+        result.Failure = failure.what();
+    } catch (...) {
+        result.Failure = CurrentReason();
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<TInput> CollectInputs(const std::vector<std::string>& paths, bool recursive,
+                                  bool onlyOES) {
+    std::vector<TInput> inputs;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            ListFolder(path, {}, recursive, onlyOES, inputs);
+        } else {
+            const std::size_t slash = path.rfind('/');
+            inputs.push_back(
+                {path, slash == std::string::npos ? path : path.substr(slash + 1), true, {}, {}});
+        }
+    }
+    std::stable_sort(inputs.begin(), inputs.end(),
+                     [](const TInput& a, const TInput& b) { return a.Path < b.Path; });
+    inputs.erase(std::unique(inputs.begin(), inputs.end(),
+                             [](const TInput& a, const TInput& b) { return a.Path == b.Path; }),
+                 inputs.end());
+    return inputs;
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    // A name that only begins with a dot (".oes") has no extension.
+    if (dot == std::string::npos || dot <= nameStart) return path + extension;
+    return path.substr(0, dot) + extension;
+}
+
+void NameOutputs(std::vector<TInput>& inputs, const std::optional<std::string>& outputDir,
+                 const std::string& extension) {
+    std::map<std::string, const TInput*> taken;
+    for (TInput& input : inputs) {
+        if (!input.Problem.empty()) continue;
+        input.Output = outputDir ? Join(*outputDir, ReplaceExtension(input.Relative, extension))
+                                 : ReplaceExtension(input.Path, extension);
+        const auto [at, fresh] = taken.emplace(input.Output, &input);
+        if (!fresh) {
+            input.Problem = "dieselbe Zieldatei " + input.Output + " wie " + at->second->Path;
+        }
+    }
+}
+
+int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& job,
+             const std::function<void(const std::string&)>& write) {
+    const std::size_t total = inputs.size();
+    std::vector<TResult> results(total);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < total;) {
+            TResult result = RunOne(inputs[i], job);
+            std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            finished.notify_one();
+        }
+    };
+    std::vector<std::jthread> workers;
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(total)));
+    if (threads > 1) {
+        for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    }
+
+    TProgress progress(total);
+    int failed = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        TResult result;
+        if (threads > 1) {
+            std::unique_lock lock(mutex);
+            while (!finished.wait_for(lock, std::chrono::milliseconds(200),
+                                      [&] { return results[i].Done; })) {
+                lock.unlock();
+                progress.Update(i);
+                lock.lock();
+            }
+            result = std::move(results[i]);
+        } else {
+            result = RunOne(inputs[i], job);
+        }
+        if (!result.Failure.empty()) {
+            ++failed;
+            progress.Clear();
+            std::fflush(stdout);
+            std::fputs(FailureLine(inputs[i], result.Failure).c_str(), stderr);
+        } else if (!result.Outcome.Output.empty()) {
+            if (write) {
+                write(result.Outcome.Output);
+            } else {
+                std::fwrite(result.Outcome.Output.data(), 1, result.Outcome.Output.size(), stdout);
+            }
+        }
+        progress.Update(i + 1);
+    }
+    progress.Clear();
+    return failed;
+}
+
+unsigned DefaultThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace korimo::cli

@@ -1,0 +1,34 @@
+// The commands that take OES files out of Korimo: fits, png and catalog, on the batch driver.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korimo::cli {
+
+struct TBatchOptions {
+    std::vector<std::string> Paths;
+    bool Recursive = false;
+    std::optional<std::string> OutputDir;  // -o DIR
+    bool Force = false;                    // replace existing outputs
+    unsigned Threads = 1;
+};
+
+// One FITS file per OES input. created is the time written as each file's DATE. Returns the exit
+// status: 0, or 1 when a file failed.
+int FitsCommand(const TBatchOptions& options, std::time_t created);
+
+// One PNG of the preview per OES input: the preview bitmap itself (size 0), or scaled down to fit
+// size x size. Returns the exit status.
+int PngCommand(const TBatchOptions& options, int size);
+
+// The header catalogue of the inputs on standard output, CSV or JSON. Returns the exit status.
+int CatalogCommand(const TBatchOptions& options, bool json);
+
+// The creation time of written files: $SOURCE_DATE_EPOCH when it holds a number of seconds (for
+// reproducible output), else now.
+std::time_t CreationTime();
+
+}  // namespace korimo::cli

@@ -1,0 +1,30 @@
+// The header catalogue of an archive: one record per OES file, read from its 512-byte header
+// alone, as a CSV line (RFC 4180) or a JSON object. The columns: the file, the decoded values a
+// person searches by, then every raw header field in header order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "korimolib/oes_header.h"
+
+namespace korimo::exporter {
+
+// The header of the file at path when it is an OES file (recognised as the viewer recognises it,
+// whatever its pixel type), read by one open and one 512-byte read. Otherwise raises
+// ERefusedFile with the main window's line ("Dies ist keine OES-Datei", "Die Datei kann nicht
+// geöffnet werden").
+TOESHeader ReadCatalogHeader(const std::string& path);
+
+// The column names in order.
+const std::vector<std::string>& CatalogColumns();
+
+// The CSV header line and the record of one file, each ending in CR LF (UTF-8). path is a byte
+// string as the file system names it.
+std::string CsvHeaderLine();
+std::string CsvRecord(const std::string& path, const TOESHeader& header);
+
+// The record of one file as a compact JSON object (UTF-8); a number that is not finite is null.
+std::string JsonRecord(const std::string& path, const TOESHeader& header);
+
+}  // namespace korimo::exporter

@@ -1,0 +1,127 @@
+// The file list's context menu: its entries, the save dialog's proposal, the exports it runs and
+// the error box when one fails.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <string>
+
+#include "ExportMenu.h"
+#include "MainUnit.h"
+#include "windows_fixture.h"
+
+namespace korimo {
+namespace {
+
+struct TAsked {
+    QString Caption, Proposed, Filter;
+};
+
+class ExportMenuTest : public testing::WindowsTest {
+protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        SetAskForOutput([this](QWidget*, const QString& caption, const QString& proposed,
+                               const QString& filter) {
+            asked_.push_back({caption, proposed, filter});
+            return answer_;
+        });
+    }
+    void TearDown() override {
+        SetAskForOutput(nullptr);
+        WindowsTest::TearDown();
+    }
+
+    static QMenu* Menu() { return HauptForm->FileListBox->findChild<QMenu*>("ExportMenu"); }
+    // Right-clicks at point of the file list.
+    static void RequestMenuAt(QPoint point) {
+        emit HauptForm->FileListBox->customContextMenuRequested(point);
+    }
+    static QPoint PointOf(const char* name) {
+        const auto found =
+            HauptForm->FileListBox->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        return HauptForm->FileListBox->visualItemRect(found.front()).center();
+    }
+    static void Choose(int entry) { Menu()->actions().at(entry)->trigger(); }
+    std::string Output(const char* name) const { return dir_.File(name); }
+    std::string Start(const std::string& path, std::size_t count) const {
+        const auto bytes = korimo::testing::ReadFile(path);
+        return std::string(bytes.begin(), bytes.begin() + std::min(count, bytes.size()));
+    }
+
+    QString answer_;
+    std::vector<TAsked> asked_;
+};
+
+TEST_F(ExportMenuTest, TheMenuOffersBothExportsForAFile) {
+    ClickFile(testing::kOESFile);
+    RequestMenuAt(PointOf(testing::kOESFile));
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_TRUE(Menu()->isVisible());
+    ASSERT_EQ(Menu()->actions().size(), 2);
+    EXPECT_EQ(Menu()->actions().at(0)->text(), QString::fromUtf8("Als FITS exportieren\u2026"));
+    EXPECT_EQ(Menu()->actions().at(1)->text(),
+              QString::fromUtf8("Vorschau als PNG speichern\u2026"));
+    Menu()->hide();
+
+    // The right mouse button selects the entry under it, whose file the menu then exports.
+    QTest::mouseClick(HauptForm->FileListBox->viewport(), Qt::RightButton, {},
+                      PointOf(testing::kTextFile));
+    EXPECT_EQ(HauptForm->FileListBox->FileName(), PathOf(testing::kTextFile));
+
+    // Below the last entry there is no file to export.
+    RequestMenuAt(QPoint(5, HauptForm->FileListBox->viewport()->height() - 2));
+    EXPECT_FALSE(Menu()->isVisible());
+}
+
+TEST_F(ExportMenuTest, EachExportProposesTheFileNameAndWritesWhereChosen) {
+    ClickFile(testing::kOESFile);
+    const QStringList memo = MemoLines();
+    answer_ = QString::fromStdString(Output("chosen.fits"));
+    Choose(0);
+    answer_ = QString::fromStdString(Output("chosen.png"));
+    Choose(1);
+    ASSERT_EQ(asked_.size(), 2u);
+    const std::string path = PathOf(testing::kOESFile);
+    const QString folder = QString::fromStdString(path.substr(0, path.rfind('/')));
+    EXPECT_EQ(asked_[0].Proposed, folder + "/a-m51.fits");
+    EXPECT_EQ(asked_[0].Caption, "Als FITS exportieren");
+    EXPECT_EQ(asked_[1].Proposed, folder + "/a-m51.png");
+    EXPECT_EQ(Start(Output("chosen.fits"), 30), "SIMPLE  =                    T");
+    EXPECT_EQ(Start(Output("chosen.png"), 4), "\x89PNG");
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(MemoLines(), memo);  // the main window is as it was
+
+    // A file that exists is replaced: the dialog has asked.
+    Choose(0);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ExportMenuTest, CancellingWritesNothing) {
+    ClickFile(testing::kOESFile);
+    answer_.clear();
+    Choose(0);
+    Choose(1);
+    EXPECT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(korimo::testing::Entries(dir_.Path()).size(), 4u);  // the four fixtures
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ExportMenuTest, AFailedExportShowsTheErrorBoxAndWritesNothing) {
+    ClickFile(testing::kTextFile);
+    answer_ = QString::fromStdString(Output("notes.fits"));
+    Choose(0);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].Text, "Dies ist keine OES-Datei.");
+    EXPECT_TRUE(errors_[0].CursorRestored);
+    answer_ = QString::fromStdString(Output("notes.png"));
+    Choose(1);
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(errors_[1].Text, "Dies ist keine OES-Datei.");
+    EXPECT_EQ(korimo::testing::Entries(dir_.Path()).size(), 4u);
+}
+
+}  // namespace
+}  // namespace korimo

@@ -1,0 +1,291 @@
+// End-to-end runs of korimo-cli fits and catalog: which files a run takes, what it names its
+// outputs, its messages and exit status on bad input, --force, and the same result whatever the
+// number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oes_fixture.h"
+#include "program_run.h"
+
+namespace {
+
+using korimo::TOESHeader;
+using korimo::testing::Entries;
+using korimo::testing::MakeHeader;
+using korimo::testing::ReadFile;
+using korimo::testing::TTempDir;
+using korimo::testing::WriteFile;
+
+using TRun = korimo::testing::TProgramRun;
+
+// Runs korimo-cli with args in the C locale and environment (each "NAME=value").
+TRun RunCli(const TTempDir& dir, const std::vector<std::string>& args,
+            const std::vector<std::string>& environment = {}) {
+    return korimo::testing::RunInLocale(KORIMO_CLI, args, dir.Path().string(), "C", environment);
+}
+
+const std::vector<std::string> kFixedDate = {"SOURCE_DATE_EPOCH=1000000000"};
+
+// A small Typ 9 OES file at path whose pixels tell it apart by seed.
+void WriteImage(const std::string& path, int seed) {
+    TOESHeader header = MakeHeader(3, 2, 9);
+    header.SeqNum = seed;
+    WriteFile(path, korimo::testing::OESFileBytes(
+                        header, korimo::testing::Bytes16({seed, 1, 2, 3, 4, -seed})));
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+bool IsFits(const std::string& path) {
+    return Text(ReadFile(path)).starts_with("SIMPLE  =                    T");
+}
+
+bool IsPng(const std::string& path) {
+    return Text(ReadFile(path)).starts_with("\x89PNG\r\n\x1A\n");
+}
+
+// The width and height in a PNG's IHDR chunk.
+std::pair<int, int> PngSize(const std::string& path) {
+    const auto bytes = ReadFile(path);
+    const auto at = [&](std::size_t i) {
+        return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
+    };
+    return {at(16), at(20)};
+}
+
+TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
+    struct TCase {
+        const char* name;
+        std::vector<std::uint8_t> content;  // of bad.oes; empty: no such file
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"no OES file", {'n', 'o', 't', 'e', 's'}, "Dies ist keine OES-Datei"},
+        {"unsupported pixel type",
+         korimo::testing::OESFileBytes(MakeHeader(2, 2, 16), std::vector<std::uint8_t>(32)),
+         "Pixeltyp 16 wird nicht unterst\xC3\xBCtzt"},
+        {"shorter than its header promises",
+         korimo::testing::OESFileBytes(MakeHeader(2, 2, 9), std::vector<std::uint8_t>(7)),
+         "Lesen nach Dateiende (EOF)"},
+        {"missing",
+         {},
+         "Die Datei kann nicht ge\xC3\xB6"
+         "ffnet werden"},
+    };
+    for (const std::string command : {"fits", "png"}) {
+        const std::string extension = "." + command;
+        const auto isOutput = command == "fits" ? IsFits : IsPng;
+        for (const TCase& c : cases) {
+            TTempDir dir;
+            WriteImage(dir.File("a.oes"), 1);
+            WriteImage(dir.File("c.oes"), 2);
+            if (!c.content.empty()) WriteFile(dir.File("bad.oes"), c.content);
+            const TRun run =
+                RunCli(dir, {command, dir.File("a.oes"), dir.File("bad.oes"), dir.File("c.oes")});
+            EXPECT_EQ(run.Status, 1) << command << ": " << c.name;
+            EXPECT_EQ(run.Err, dir.File("bad.oes") + ": " + c.reason + "\n")
+                << command << ": " << c.name;
+            EXPECT_TRUE(isOutput(dir.File("a" + extension)) && isOutput(dir.File("c" + extension)))
+                << command << ": " << c.name;
+            // No output and no temporary file for the bad one.
+            std::vector<std::string> expected = {"a" + extension, "a.oes", "c" + extension,
+                                                 "c.oes"};
+            if (!c.content.empty()) expected.push_back("bad.oes");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Entries(dir.Path()), expected) << command << ": " << c.name;
+        }
+    }
+}
+
+TEST(ExportCli, PngOfThePreviewOrScaledToFitASquare) {
+    TTempDir dir;
+    TOESHeader header = MakeHeader(40, 10, 4);
+    WriteFile(dir.File("wide.oes"),
+              korimo::testing::OESFileBytes(header, std::vector<std::uint8_t>(400, 7)));
+    ASSERT_EQ(RunCli(dir, {"preview", dir.File("wide.oes"), dir.File("wide.bmp")}).Status, 0);
+    const auto bitmap = ReadFile(dir.File("wide.bmp"));
+    const int width = bitmap[18] | bitmap[19] << 8;
+    const int height = bitmap[22] | bitmap[23] << 8;
+
+    const TRun full = RunCli(dir, {"png", dir.File("wide.oes")});
+    EXPECT_EQ(full.Status, 0) << full.Err;
+    EXPECT_EQ(PngSize(dir.File("wide.png")), std::make_pair(width, height));
+    const TRun small =
+        RunCli(dir, {"png", "--size", "8", dir.File("wide.oes"), "-o", dir.File("small")});
+    EXPECT_EQ(small.Status, 0) << small.Err;
+    const auto [w, h] = PngSize(dir.File("small/wide.png"));
+    EXPECT_EQ(std::max(w, h), 8);
+    EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(width) / height, 0.5);
+}
+
+TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
+    TTempDir dir;
+    WriteImage(dir.File("a.oes"), 1);
+    WriteFile(dir.File("a.fits"), std::string("mine"));
+    const TRun kept = RunCli(dir, {"fits", dir.File("a.oes")});
+    EXPECT_EQ(kept.Status, 1);
+    EXPECT_EQ(kept.Err, dir.File("a.oes") + ": " + dir.File("a.fits") +
+                            ": Die Zieldatei existiert bereits\n");
+    EXPECT_EQ(Text(ReadFile(dir.File("a.fits"))), "mine");
+    const TRun forced = RunCli(dir, {"fits", "--force", dir.File("a.oes")});
+    EXPECT_EQ(forced.Status, 0) << forced.Err;
+    EXPECT_TRUE(IsFits(dir.File("a.fits")));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.fits", "a.oes"}));
+}
+
+TEST(ExportCli, InputsThatWouldShareAnOutputAreReported) {
+    TTempDir dir;
+    WriteImage(dir.File("m42.krm"), 1);
+    WriteImage(dir.File("m42.oes"), 2);
+    // An OES file named .fits would be its own output.
+    WriteImage(dir.File("self.fits"), 3);
+    const TRun run = RunCli(dir, {"fits", dir.Path().string(), dir.File("self.fits")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, dir.File("m42.oes") + ": dieselbe Zieldatei " + dir.File("m42.fits") +
+                           " wie " + dir.File("m42.krm") + "\n" + dir.File("self.fits") + ": " +
+                           dir.File("self.fits") + ": Die Zieldatei ist eine der Eingabedateien\n");
+    // The first input, in byte order of the paths, has its output.
+    const auto fits = ReadFile(dir.File("m42.fits"));
+    EXPECT_NE(Text(fits).find("OESSEQNU=                    1"), std::string::npos);
+}
+
+TEST(ExportCli, FoldersStandForTheirOesFilesAndTreesComeOutAsTrees) {
+    TTempDir dir;
+    const std::filesystem::path archive = dir.Path() / "archiv";
+    std::filesystem::create_directories(archive / "2000" / "februar");
+    WriteImage((archive / "m13.oes").string(), 1);
+    WriteImage((archive / "2000" / "m42").string(), 2);  // no extension
+    WriteImage((archive / "2000" / "februar" / "m51.x.oes").string(), 3);
+    WriteFile((archive / "notizen.txt").string(), std::string("Himmel klar"));
+    WriteFile((archive / "2000" / "leer.oes").string(), std::string());
+
+    const std::string out = dir.File("out");
+    const TRun flat = RunCli(dir, {"fits", archive.string(), "-o", out});
+    EXPECT_EQ(flat.Status, 0) << flat.Err;
+    EXPECT_EQ(flat.Err, "");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"m13.fits"}));
+
+    const TRun tree = RunCli(dir, {"fits", "-r", archive.string(), "-o", out, "--force"});
+    EXPECT_EQ(tree.Status, 0) << tree.Err;
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"2000", "m13.fits"}));
+    EXPECT_EQ(Entries(out + "/2000"), (std::vector<std::string>{"februar", "m42.fits"}));
+    EXPECT_EQ(Entries(out + "/2000/februar"), (std::vector<std::string>{"m51.x.fits"}));
+    // Nothing written beside the inputs.
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"2000", "m13.oes", "notizen.txt"}));
+
+    // A named file that is no OES file is never passed over.
+    const TRun named = RunCli(dir, {"fits", (archive / "notizen.txt").string(), "-o", out});
+    EXPECT_EQ(named.Status, 1);
+    EXPECT_EQ(named.Err, (archive / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+}
+
+TEST(ExportCli, TheResultIsTheSameWhateverTheNumberOfThreads) {
+    TTempDir dir;
+    const std::filesystem::path in = dir.Path() / "in";
+    std::filesystem::create_directories(in);
+    for (int i = 0; i < 12; ++i)
+        WriteImage((in / ("bild" + std::to_string(i) + ".oes")).string(), i);
+    WriteFile((in / "kurz.oes").string(),
+              korimo::testing::OESFileBytes(MakeHeader(9, 9, 9), std::vector<std::uint8_t>(3)));
+    WriteFile((in / "typ7.oes").string(),
+              korimo::testing::OESFileBytes(MakeHeader(1, 1, 7), std::vector<std::uint8_t>(4)));
+
+    TRun runs[2];
+    const int threads[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        const std::string out = dir.File("out" + std::to_string(k));
+        runs[k] = RunCli(dir, {"fits", in.string(), "-o", out, "-j", std::to_string(threads[k])},
+                         kFixedDate);
+    }
+    EXPECT_EQ(runs[0].Status, 1);
+    EXPECT_EQ(runs[1].Status, runs[0].Status);
+    EXPECT_EQ(runs[1].Out, runs[0].Out);
+    EXPECT_EQ(runs[1].Err, runs[0].Err);
+    EXPECT_EQ(runs[0].Err, (in / "kurz.oes").string() + ": Lesen nach Dateiende (EOF)\n" +
+                               (in / "typ7.oes").string() +
+                               ": Pixeltyp 7 wird nicht unterst\xC3\xBCtzt\n");
+    const auto names = Entries(dir.File("out0"));
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(Entries(dir.File("out1")), names);
+    for (const auto& name : names) {
+        EXPECT_EQ(ReadFile(dir.File("out0/" + name)), ReadFile(dir.File("out1/" + name))) << name;
+    }
+
+    const TRun catalog1 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "1"});
+    const TRun catalog4 = RunCli(dir, {"catalog", "--json", in.string(), "-j", "4"});
+    EXPECT_EQ(catalog1.Out, catalog4.Out);
+    EXPECT_EQ(catalog1.Status, catalog4.Status);
+}
+
+TEST(ExportCli, CatalogListsOesFilesInByteOrder) {
+    TTempDir dir;
+    const std::filesystem::path in = dir.Path() / "in";
+    std::filesystem::create_directories(in / "sub");
+    WriteImage((in / "b.oes").string(), 1);
+    WriteImage((in / "B.oes").string(), 2);
+    WriteImage((in / "\xC3\xA4.oes").string(), 3);  // ä, bytes above ASCII: last
+    WriteImage((in / "sub" / "a.oes").string(), 4);
+    WriteFile((in / "notizen.txt").string(), std::string("Himmel klar"));
+
+    const TRun csv = RunCli(dir, {"catalog", in.string()});
+    EXPECT_EQ(csv.Status, 0) << csv.Err;
+    EXPECT_EQ(csv.Err, "");
+    std::vector<std::string> files;
+    for (std::size_t at = csv.Out.find("\r\n") + 2; at < csv.Out.size();
+         at = csv.Out.find("\r\n", at) + 2) {
+        files.push_back(csv.Out.substr(at, csv.Out.find(',', at) - at));
+    }
+    const std::string folder = in.string() + "/";
+    EXPECT_EQ(files, (std::vector<std::string>{folder + "B.oes", folder + "b.oes",
+                                               folder + "\xC3\xA4.oes"}));
+
+    const TRun json = RunCli(dir, {"catalog", "--json", "-r", in.string()});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    const auto records = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2]["file"], folder + "sub/a.oes");
+    EXPECT_EQ(records[3]["file"], folder + "\xC3\xA4.oes");
+    EXPECT_EQ(records[0]["SeqNum"], 2);
+
+    // A named file that is no OES file: a line on stderr, the others still listed.
+    const TRun named =
+        RunCli(dir, {"catalog", "--json", (in / "notizen.txt").string(), (in / "b.oes").string()});
+    EXPECT_EQ(named.Status, 1);
+    EXPECT_EQ(named.Err, (in / "notizen.txt").string() + ": Dies ist keine OES-Datei\n");
+    EXPECT_EQ(nlohmann::json::parse(named.Out).size(), 1u);
+
+    const TRun none = RunCli(dir, {"catalog", "--json", (in / "sub").string() + "/none"});
+    EXPECT_EQ(none.Out, "[]\n");
+}
+
+TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
+    TTempDir dir;
+    for (const char* command :
+         {"kind", "summary", "header", "preview", "sample", "fits", "catalog"}) {
+        const TRun help = RunCli(dir, {command, "--help"});
+        EXPECT_EQ(help.Status, 0) << command;
+        EXPECT_NE(help.Out.find(std::string("Usage: korimo-cli ") + command), std::string::npos)
+            << command << help.Out;
+    }
+    const std::vector<std::vector<std::string>> wrong = {
+        {"fits"},    {"fits", "-j", "0", "x"},    {"fits", "--bogus", "x"},
+        {"catalog"}, {"catalog", "-o", "d", "x"}, {"frobnicate", "x"},
+    };
+    for (const auto& args : wrong) {
+        const TRun run = RunCli(dir, args);
+        EXPECT_EQ(run.Status, 2) << args[0];
+        EXPECT_NE(run.Err.find("korimo-cli: "), std::string::npos) << args[0];
+        EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << args[0];
+        EXPECT_EQ(run.Out, "") << args[0];
+    }
+}
+
+}  // namespace

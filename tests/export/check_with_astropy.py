@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Reads what korimo-cli fits and catalog write with the tools their users have: astropy for the
+FITS files, Python's csv and json modules for the catalogue.
+
+    check_with_astropy.py KORIMO_CLI
+
+The OES files are the demo set and files written here: each pixel type, odd sizes, NaN payloads,
+infinities and remarks with umlauts, commas, quotes and line breaks. For each FITS file: the
+checksums hold, the data equals the OES pixels with the rows reversed, bit for bit, every float
+keyword of a raw header field reads back as the same float32, and the extension OESHEAD holds the
+512 header bytes. Exits with 1 and says what differs when anything does.
+"""
+import csv
+import io
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import warnings
+
+import numpy as np
+from astropy.io import fits
+
+# The raw float fields by offset and keyword, as the FITS writer names them.
+FLOAT_FIELDS = {24: "OESYEMOD", 28: "OESHOMIS", 32: "OESSTART", 36: "OESJULDA", 52: "OESIMAGR",
+                56: "OESPXWID", 68: "OESREKTA", 72: "OESDEKLI", 76: "OESLONGI", 80: "OESLATIT",
+                88: "OESMAXIM", 92: "OESMINIM", 120: "OESINTEG", 124: "OESTRANS",
+                128: "OESTEMPE", 240: "OESFIXOF", 244: "OESFIXDY"}
+DTYPES = {4: "u1", 9: "<i2", 32: "<f4", 34: "<f4"}
+MAGIC = struct.pack("<ii", 19590804, 19870818)
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def oes_file(path, columns, rows, typ, pixels, floats=None, remarks=()):
+    header = bytearray(512)
+    struct.pack_into("<6i", header, 0, columns, rows, 0, 0, typ, 0)
+    for offset, value in (floats or {}).items():
+        struct.pack_into("<I", header, offset, value)
+    header[248:256] = MAGIC
+    for i, text in enumerate(remarks):
+        raw = text.encode("cp1252")[:64]
+        header[256 + 64 * i:256 + 64 * i + len(raw)] = raw
+    with open(path, "wb") as f:
+        f.write(bytes(header) + pixels.astype(DTYPES[typ]).tobytes())
+
+
+def float_bits(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
+
+
+def write_cases(folder):
+    rng = np.random.default_rng(7)
+    oes_file(os.path.join(folder, "typ4-odd.oes"), 7, 5, 4,
+             rng.integers(0, 256, (5, 7)))
+    oes_file(os.path.join(folder, "typ9-odd.oes"), 5, 3, 9,
+             rng.integers(-32768, 32768, (3, 5)))
+    special = np.array([0x7FC12345, 0x7F800001, 0xFFC00000, 0x7F800000, 0xFF800000, 0x80000000,
+                        0x00000001, 0x3FC00000], dtype="<u4").view("<f4").reshape(2, 4)
+    oes_file(os.path.join(folder, "typ32-special.oes"), 4, 2, 32, special,
+             floats={36: 0x7FC00000, 128: 0xFF800000, 52: float_bits(0.1), 88: 0x7F7FFFFF,
+                     92: 0x00000001},
+             remarks=["Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile", "5\u00b0C", "", "\u00e4" * 64])
+    oes_file(os.path.join(folder, "typ34-ramp.oes"), 3, 4, 34,
+             np.arange(12, dtype="<f4").reshape(4, 3) / 7,
+             floats={24: float_bits(2000 * 512 + 2 * 32 + 9), 28: float_bits(75907.125),
+                     128: float_bits(-25.3), 120: float_bits(90.5)})
+
+
+def check_fits(oes_path, fits_path):
+    name = os.path.basename(oes_path)
+    raw = open(oes_path, "rb").read()
+    columns, rows, typ = struct.unpack_from("<i", raw, 0)[0], struct.unpack_from("<i", raw, 4)[0], \
+        struct.unpack_from("<i", raw, 16)[0]
+    count = columns * rows
+    itemsize = np.dtype(DTYPES[typ]).itemsize
+    pixels = np.frombuffer(raw, DTYPES[typ], count, 512).reshape(rows, columns)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # a checksum that fails is a warning in astropy
+        with fits.open(fits_path, checksum=True) as hdus:
+            hdus.verify("exception")
+            data = hdus[0].data
+            check(data.shape == (rows, columns), f"{name}: shape {data.shape}")
+            expected = pixels[::-1].astype(pixels.dtype.newbyteorder(">"))
+            view = "u%d" % itemsize
+            check(np.array_equal(data.view(">" + view if itemsize > 1 else view),
+                                 expected.view(">" + view if itemsize > 1 else view)),
+                  f"{name}: data differs from the OES pixels with the rows reversed")
+            header = hdus[0].header
+            for offset, keyword in FLOAT_FIELDS.items():
+                stored = struct.unpack_from("<I", raw, offset)[0]
+                value = header[keyword]
+                if isinstance(value, (int, float)):
+                    got = float_bits(np.float32(value))
+                    check(got == stored, f"{name}: {keyword} reads {got:08X}, stored {stored:08X}")
+                else:  # a string for a value that is no finite number, its bits in the comment
+                    check((stored & 0x7F800000) == 0x7F800000 and
+                          float_bits(np.float32(float(value))) & 0xFFC00000 ==
+                          stored & 0xFFC00000 and
+                          header.comments[keyword].endswith(f"bits 0x{stored:08X}"),
+                          f"{name}: {keyword} is {value!r} for {stored:08X}")
+            check(bytes(hdus["OESHEAD"].data) == raw[:512], f"{name}: OESHEAD differs")
+
+
+def run(args):
+    return subprocess.run(args, capture_output=True, check=False)
+
+
+def main():
+    cli = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        demo = os.path.join(work, "demo")
+        cases = os.path.join(work, "cases")
+        os.makedirs(cases)
+        subprocess.run([cli, "sample", demo], check=True, capture_output=True)
+        write_cases(cases)
+        done = run([cli, "fits", demo, cases])
+        check(done.returncode == 0, f"korimo-cli fits: exit {done.returncode}: {done.stderr}")
+        oes_files = sorted(os.path.join(d, f) for d in (demo, cases) for f in os.listdir(d)
+                           if open(os.path.join(d, f), "rb").read(256)[248:256] == MAGIC)
+        for path in oes_files:
+            check_fits(path, os.path.splitext(path)[0] + ".fits")
+
+        listing = run([cli, "catalog", demo, cases])
+        check(listing.returncode == 0, f"catalog: exit {listing.returncode}")
+        records = list(csv.DictReader(io.StringIO(listing.stdout.decode("utf-8"), newline="")))
+        check(len(records) == len(oes_files), f"catalog: {len(records)} records")
+        special = [r for r in records if r["file"].endswith("typ32-special.oes")][0]
+        check(special["remark1"] == "Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile",
+              f"catalog: remark1 is {special['remark1']!r}")
+        check(special["remark2"] == "5\u00b0C", f"catalog: remark2 is {special['remark2']!r}")
+        check(special["ImagRot"] == "0.1" and np.float32(special["ImagRot"]) == np.float32(0.1),
+              f"catalog: ImagRot is {special['ImagRot']}")
+
+        as_json = run([cli, "catalog", "--json", demo, cases])
+        entries = json.loads(as_json.stdout)
+        check(len(entries) == len(records), "catalog --json: record count")
+        special = [e for e in entries if e["file"].endswith("typ32-special.oes")][0]
+        check(special["JulDat"] is None and special["Temperature"] is None,
+              "catalog --json: NaN and infinity are not null")
+        check(special["remark1"] == "Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile",
+              "catalog --json: remark1")
+        ramp = [e for e in entries if e["file"].endswith("typ34-ramp.oes")][0]
+        check(ramp["date_obs"] == "2000-02-09T21:05:07.125" and ramp["temperature_c"] == -25.3,
+              f"catalog --json: {ramp['date_obs']}, {ramp['temperature_c']}")
+
+    for failure in failures:
+        print(failure)
+    print(f"astropy, csv, json: {len(oes_files)} files checked, {len(failures)} differences")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
