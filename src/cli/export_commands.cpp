@@ -1,6 +1,7 @@
 #include "export_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -105,6 +106,9 @@ int PngCommand(const TBatchOptions& options, int size) {
 int CatalogCommand(const TBatchOptions& options, bool json) {
     const std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, false);
     std::fputs(json ? "[" : exporter::CsvHeaderLine().c_str(), stdout);
+    // Remarks and file names may hold control characters: on a terminal they are shown escaped,
+    // into a file or a pipe the records go exact.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     bool first = true;
     const int failed = RunBatch(
         inputs, options.Threads,
@@ -121,7 +125,8 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
         },
         [&](const std::string& record) {
             if (json) std::fputs(first ? "\n" : ",\n", stdout);
-            std::fwrite(record.data(), 1, record.size(), stdout);
+            const std::string shown = terminal ? rtl::TerminalData(record) : record;
+            std::fwrite(shown.data(), 1, shown.size(), stdout);
             first = false;
         });
     if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);

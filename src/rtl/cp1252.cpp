@@ -139,13 +139,19 @@ std::string FileNameToUtf8(std::string_view name) {
     return out;
 }
 
-std::string TerminalText(std::string_view bytes) {
+namespace {
+
+// TerminalText, and with keepLayout TerminalData.
+std::string TerminalSafe(std::string_view bytes, bool keepLayout) {
     std::string out;
     out.reserve(bytes.size());
     WalkUtf8(
         bytes,
-        [&out](char32_t c, std::string_view sequence) {
-            if (c < 0x20 || c == 0x7F) {
+        [&out, keepLayout](char32_t c, std::string_view sequence) {
+            const bool layout = c == '\n' || c == '\r' || c == '\t' || c == '\\';
+            if (keepLayout && layout) {
+                out += sequence;
+            } else if (c < 0x20 || c == 0x7F) {
                 AppendHexByte(out, static_cast<unsigned char>(c));
             } else if (c >= 0x80 && c <= 0x9F) {
                 out += "\\u00";
@@ -159,6 +165,16 @@ std::string TerminalText(std::string_view bytes) {
         },
         [&out](unsigned char byte) { AppendHexByte(out, byte); });
     return out;
+}
+
+}  // namespace
+
+std::string TerminalText(std::string_view bytes) {
+    return TerminalSafe(bytes, false);
+}
+
+std::string TerminalData(std::string_view bytes) {
+    return TerminalSafe(bytes, true);
 }
 
 }  // namespace rtl

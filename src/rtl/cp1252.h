@@ -36,4 +36,9 @@ std::string FileNameToUtf8(std::string_view name);
 // shows every byte and no escape can be mistaken for the characters themselves.
 std::string TerminalText(std::string_view bytes);
 
+// Data that a program prints (a table, a JSON document) made safe to show on a terminal: as
+// TerminalText, but line feeds, carriage returns, tabs and "\" stay as they are, so that the
+// data keeps its layout. Only for a terminal: data written to a file or a pipe stays exact.
+std::string TerminalData(std::string_view bytes);
+
 }  // namespace rtl

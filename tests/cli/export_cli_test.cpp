@@ -2,6 +2,9 @@
 // outputs, its messages and exit status on bad input, --force, and the same result whatever the
 // number of threads.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -286,6 +289,52 @@ TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
         EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << args[0];
         EXPECT_EQ(run.Out, "") << args[0];
     }
+}
+
+// Runs korimo-cli with args on a pseudo-terminal and returns what it printed there.
+std::string RunCliOnTerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KORIMO_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::setenv("LC_ALL", "C", 1);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST(ExportCli, CatalogShowsControlCharactersEscapedOnATerminalOnly) {
+    TTempDir dir;
+    TOESHeader header = MakeHeader(3, 2, 9);
+    korimo::testing::SetRemark(header, 0,
+                               "rot \x1B[31m, OSC \x9D"
+                               "0;x\x07");
+    const std::string path = dir.File("m42.oes");
+    WriteFile(path,
+              korimo::testing::OESFileBytes(header, korimo::testing::Bytes16({1, 2, 3, 4, 5, 6})));
+
+    const std::string piped = RunCli(dir, {"catalog", path}).Out;
+    EXPECT_NE(piped.find("rot \x1B[31m, OSC \xC2\x9D"
+                         "0;x\x07"),
+              std::string::npos)
+        << piped;
+
+    const std::string shown = RunCliOnTerminal({"catalog", path});
+    EXPECT_NE(shown.find("rot \\x1B[31m, OSC \\u009D0;x\\x07"), std::string::npos) << shown;
+    // (The progress line on the same terminal uses ESC [ K of its own.)
+    EXPECT_EQ(shown.find("\x1B[31m"), std::string::npos);
+    EXPECT_EQ(shown.find("\xC2\x9D"), std::string::npos);
 }
 
 }  // namespace

@@ -204,6 +204,27 @@ TEST(TerminalText, KeepsPrintableUtf8AndEscapesControlsStrayBytesAndBackslashes)
     for (const auto& c : cases) EXPECT_EQ(rtl::TerminalText(c.bytes), c.expected) << c.name;
 }
 
+TEST(TerminalData, KeepsTheLayoutOfDataButNoOtherControl) {
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        {"CSV line with CR LF and a quoted line feed", "\"a\nb\",c\r\n", "\"a\nb\",c\r\n"},
+        {"tab and backslash stay", "a\tb\\c", "a\tb\\c"},
+        {"escape sequence", "a\x1B[31mb", "a\\x1B[31mb"},
+        {"NUL and bell", std::string("\0\a", 2), "\\x00\\x07"},
+        {"C1 control sequence introducer U+009B",
+         "\xC2\x9B"
+         "31m",
+         "\\u009B31m"},
+        {"byte 0x9B alone", "\x9B", "\\x9B"},
+        {"umlaut stays", "\xC3\xA4", "\xC3\xA4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::TerminalData(c.bytes), c.expected) << c.name;
+}
+
 TEST(TerminalText, ShowsEveryWindows1252ByteWithoutAControlCharacter) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string shown = rtl::TerminalText(rtl::Cp1252ToUtf8(std::string(1, char(byte))));
