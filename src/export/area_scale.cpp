@@ -53,41 +53,77 @@ std::vector<TCover> Covers(std::int32_t n, std::int32_t m) {
     return covers;
 }
 
+// The palette's colours packed for summing: red, green and blue in lanes of 21 bits of one 64-bit
+// word, so that the colours of up to kPackedRun pixels add up in one addition each without a carry
+// from one lane into the next.
+using TPackedColours = std::array<std::uint64_t, 256>;
+constexpr int kLaneBits = 21;
+constexpr std::uint64_t kLaneMask = (std::uint64_t{1} << kLaneBits) - 1;
+constexpr std::int32_t kPackedRun = static_cast<std::int32_t>(kLaneMask / 255);
+
+TPackedColours PackColours(const TColourTable& colours) {
+    TPackedColours packed{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        packed[i] = std::uint64_t{colours[i].Red} | std::uint64_t{colours[i].Green} << kLaneBits |
+                    std::uint64_t{colours[i].Blue} << (2 * kLaneBits);
+    }
+    return packed;
+}
+
+struct TColourSum {
+    std::uint32_t Red = 0, Green = 0, Blue = 0;
+
+    void AddPacked(std::uint64_t sum) {
+        Red += static_cast<std::uint32_t>(sum & kLaneMask);
+        Green += static_cast<std::uint32_t>(sum >> kLaneBits & kLaneMask);
+        Blue += static_cast<std::uint32_t>(sum >> (2 * kLaneBits));
+    }
+    void AddWeighted(std::uint64_t packed, std::uint32_t weight) {
+        TColourSum one;
+        one.AddPacked(packed);
+        Red += weight * one.Red;
+        Green += weight * one.Green;
+        Blue += weight * one.Blue;
+    }
+};
+
+// The colours of pixels begin..end-1 of line, summed.
+TColourSum SumOfRun(const std::uint8_t* line, std::int32_t begin, std::int32_t end,
+                    const TPackedColours& packed) {
+    TColourSum sum;
+    while (begin < end) {
+        const std::int32_t stop = std::min(end, begin + kPackedRun);
+        std::uint64_t lanes = 0;
+        for (std::int32_t x = begin; x < stop; ++x) lanes += packed[line[x]];
+        sum.AddPacked(lanes);
+        begin = stop;
+    }
+    return sum;
+}
+
 // One source line summed across: for each result column and component, the sum of the source
 // components weighted by their horizontal overlaps (at most 255 W).
 void SumAcross(const TIndexedImage& image, std::int32_t y, const std::vector<TCover>& across,
-               std::vector<std::uint32_t>& sums) {
+               const TPackedColours& packed, std::vector<std::uint32_t>& sums) {
     const std::uint8_t* line = image.Line(y);
     const auto width = static_cast<std::uint32_t>(across.size());
     std::uint32_t* out = sums.data();
     for (const TCover& cover : across) {
-        std::uint32_t red = 0, green = 0, blue = 0;
-        for (std::int32_t x = cover.FullBegin; x < cover.FullEnd; ++x) {
-            const TRgb& c = image.Colours[line[x]];
-            red += c.Red;
-            green += c.Green;
-            blue += c.Blue;
-        }
-        red *= width;
-        green *= width;
-        blue *= width;
+        TColourSum sum = SumOfRun(line, cover.FullBegin, cover.FullEnd, packed);
+        sum.Red *= width;
+        sum.Green *= width;
+        sum.Blue *= width;
         if (cover.BeforeShare != 0) {
-            const TRgb& c = image.Colours[line[cover.FullBegin - 1]];
-            const auto share = static_cast<std::uint32_t>(cover.BeforeShare);
-            red += share * c.Red;
-            green += share * c.Green;
-            blue += share * c.Blue;
+            sum.AddWeighted(packed[line[cover.FullBegin - 1]],
+                            static_cast<std::uint32_t>(cover.BeforeShare));
         }
         if (cover.AfterShare != 0) {
-            const TRgb& c = image.Colours[line[cover.FullEnd]];
-            const auto share = static_cast<std::uint32_t>(cover.AfterShare);
-            red += share * c.Red;
-            green += share * c.Green;
-            blue += share * c.Blue;
+            sum.AddWeighted(packed[line[cover.FullEnd]],
+                            static_cast<std::uint32_t>(cover.AfterShare));
         }
-        out[0] = red;
-        out[1] = green;
-        out[2] = blue;
+        out[0] = sum.Red;
+        out[1] = sum.Green;
+        out[2] = sum.Blue;
         out += 3;
     }
 }
@@ -122,6 +158,7 @@ TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
     }
     const std::vector<TCover> across = Covers(image.Width, w);
     const std::vector<TOverlap> down = Overlaps(image.Height, h);
+    const TPackedColours packed = PackColours(image.Colours);
     const std::uint64_t area = std::uint64_t{static_cast<std::uint32_t>(image.Width)} *
                                static_cast<std::uint32_t>(image.Height);
 
@@ -150,7 +187,7 @@ TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
             std::fill(next.begin(), next.end(), 0u);
             line = first;
         }
-        SumAcross(image, y, across, sums);
+        SumAcross(image, y, across, packed, sums);
         AddWeighted(sums, static_cast<std::uint32_t>(share), current);
         const auto rest = static_cast<std::uint32_t>(h - share);
         if (rest != 0) AddWeighted(sums, rest, next);

@@ -74,6 +74,10 @@ bool WriteLayout(png_structp png, png_infop info, const TPngLayout& layout) {
         png_set_PLTE(png, info, palette, 256);
         // Palette indices do not gain from the prediction filters.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        // Scaled previews: the difference to the left neighbour alone compresses within a few per
+        // cent of libpng's trial of every filter on every line, at a fraction of its cost.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     }
     // Previews of exposures are noise over a smooth sky, where deflate's search for long matches
     // finds little: run-length matching compresses them within a few per cent of the default

@@ -108,6 +108,7 @@ TEST(ScaleDown, EqualsTheAreaAverageAsDefined) {
         {"the same size", 5, 4, {5, 4}},
         {"across only", 40, 30, {7, 30}},
         {"down only", 40, 30, {40, 11}},
+        {"runs longer than one packed sum holds", 30000, 2, {1, 1}},
     };
     std::uint32_t seed = 1;
     for (const auto& c : cases) {
