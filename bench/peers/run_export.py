@@ -9,7 +9,8 @@ run_export.py --cli KORIMO_CLI --catalog-tool KORIMO_BENCH_CATALOG --files LIST
 
 LIST holds the lines of korimo-bench-files: name, columns, rows, Typ, path (tab-separated). The
 page cache is warm (hyperfine's warm-up run); every timed run of fits, cp and astropy writes a
-new file (the output is removed before each run). A ratio is the median of the rounds' ratios of
+new file (the output is removed before each run, and sync waits for the writes of the runs
+before). A ratio is the median of the rounds' ratios of
 median wall times.
 """
 import argparse
@@ -67,7 +68,9 @@ def main():
         commands = {"cp": f"cp {source} {outputs['cp']}",
                     "fits": f"{args.cli} fits {source} -o {written}",
                     "astropy": f"{PYTHON} {HERE}/astropy_fits.py {source} {outputs['astropy']}"}
-        prepare = {key: f"rm -f {path}" for key, path in outputs.items()}
+        # Each run starts with no output file and no earlier run's writes still going to the
+        # disk, so that one command's writeback does not fall into another's time.
+        prepare = {key: f"sh -c 'rm -f {path} && sync'" for key, path in outputs.items()}
         times, medians = rounds_of(commands, args.rounds, args.runs, args.out, f"fits-{name}",
                                    prepare)
         over_cp = statistics.median(m["fits"] / m["cp"] for m in medians)
