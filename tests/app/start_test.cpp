@@ -148,6 +148,7 @@ TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {
     for (int i = 0; i < 40; ++i) testing::WriteFile(dir.File("notiz" + std::to_string(i)), "x");
     std::filesystem::create_directory(dir.Path() / "unter");
     ASSERT_EQ(::mkfifo(dir.File("rohr").c_str(), 0600), 0);
+    std::filesystem::create_symlink("schleife", dir.Path() / "schleife");
     const TWorkingDirectory working(dir.Path());
 
     struct TCase {
@@ -190,6 +191,12 @@ TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {
          "",
          nullptr,
          "„rohr“ ist weder eine Datei noch ein Ordner."},
+        {"a path that cannot be looked up (a symbolic link to itself)",
+         {"korimo", "schleife"},
+         folder,
+         "",
+         nullptr,
+         "„schleife“ kann nicht gelesen werden."},
     };
     // Whoever may read everything (root) reads a file without read permission all the same.
     if (::geteuid() != 0) {
