@@ -29,6 +29,13 @@ std::string Canonical(const std::filesystem::path& path) {
     return std::filesystem::canonical(path).native();
 }
 
+// The volume a directory lies on, as the drive list names it: the file system root where Qt
+// knows no mounted volume for it (in a chroot, whose root is no mount point).
+QString VolumeOf(const std::string& directory) {
+    const QString root = QStorageInfo(QString::fromStdString(directory)).rootPath();
+    return root.isEmpty() ? QStringLiteral("/") : root;
+}
+
 QStringList Texts(const QListWidget& list) {
     QStringList texts;
     for (int row = 0; row < list.count(); ++row) {
@@ -199,7 +206,7 @@ protected:
     // The texts the list shows for the path from the volume's root down to directory.
     static QStringList PathTexts(const std::string& directory) {
         const QString path = QString::fromStdString(directory);
-        const QString volume = QStorageInfo(path).rootPath();
+        const QString volume = VolumeOf(directory);
         QStringList texts{volume};
         texts += path.mid(volume.size()).split('/', Qt::SkipEmptyParts);
         return texts;
@@ -337,8 +344,7 @@ TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfE
     dirs->SetFileList(files);
 
     const std::string working = Canonical(std::filesystem::current_path());
-    const QString volume = QStorageInfo(QString::fromStdString(working)).rootPath();
-    EXPECT_EQ(drives->Drive(), volume);
+    EXPECT_EQ(drives->Drive(), VolumeOf(working));
     EXPECT_EQ(dirs->Directory(), working);
     EXPECT_EQ(files->Directory(), working);
 
@@ -364,7 +370,7 @@ TEST(DriveComboBoxTest, FollowsTheDirectoryListOntoAnotherVolume) {
     TTempDir dir;
     const std::string target = Canonical(dir.Path());
     dirs->SetDirectory(target);
-    EXPECT_EQ(drives->Drive(), QStorageInfo(QString::fromStdString(target)).rootPath());
+    EXPECT_EQ(drives->Drive(), VolumeOf(target));
 }
 
 }  // namespace
