@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,11 +15,9 @@
 
 #include "demo/demo_files.h"
 #include "export/atomic_file.h"
-#include "korimolib/grey_table.h"
 #include "oes_fixture.h"
 #include "preview_check.h"
 #include "rtl/errors.h"
-#include "view/file_view.h"
 
 namespace {
 
@@ -29,9 +26,10 @@ using korimo::exporter::EOutputError;
 using korimo::exporter::ERefusedFile;
 using korimo::exporter::FitWithin;
 using korimo::exporter::WritePreviewPng;
-using korimo::testing::BitmapPicture;
+using korimo::testing::Entries;
 using korimo::testing::MakeHeader;
 using korimo::testing::PlainAreaAverage;
+using korimo::testing::PreviewPicture;
 using korimo::testing::ReadFile;
 using korimo::testing::ReadPng;
 using korimo::testing::TDecodedPng;
@@ -46,24 +44,6 @@ std::string WriteField(const TTempDir& dir, const std::string& name, std::int32_
     const std::string path = dir.File(name);
     korimo::demo::WriteStarField(path, {width, height, typ, static_cast<std::uint32_t>(width)});
     return path;
-}
-
-// The preview bitmap's colours as the file view makes them, with a header and table of its own.
-TPicture PreviewColours(const std::string& path) {
-    korimo::TOESHeader header{};
-    korimo::TGreyTable table{};
-    const auto view = korimo::view::ViewFile(path, header, table);
-    EXPECT_TRUE(view.PreviewShown) << path;
-    return BitmapPicture(view.Bitmap.Data(), static_cast<std::size_t>(view.Bitmap.Size()));
-}
-
-std::vector<std::string> Entries(const TTempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct TShape {
@@ -87,7 +67,7 @@ TEST(PreviewPng, HoldsTheBitmapsColoursPixelForPixel) {
         const std::string output = dir.File("out.png");
         WritePreviewPng(input, output, 0, true);
         const TDecodedPng png = ReadPng(output);
-        EXPECT_EQ(png.Picture, PreviewColours(input)) << shape.name;
+        EXPECT_EQ(png.Picture, PreviewPicture(input)) << shape.name;
         EXPECT_EQ(png.ColourType, PNG_COLOR_TYPE_PALETTE) << shape.name;
         EXPECT_EQ(png.BitDepth, 8) << shape.name;
         EXPECT_EQ(png.PaletteEntries, 256u) << shape.name;
@@ -99,7 +79,7 @@ TEST(PreviewPng, ScaledIsTheAreaAverageOfTheBitmap) {
     TTempDir dir;
     for (const auto& shape : kShapes) {
         const std::string input = WriteField(dir, "in.oes", shape.width, shape.height, shape.typ);
-        const TPicture preview = PreviewColours(input);
+        const TPicture preview = PreviewPicture(input);
         for (const int maxSize : {1, 64, 100, 256}) {
             const std::string output = dir.File("out.png");
             WritePreviewPng(input, output, maxSize, true);
@@ -130,7 +110,7 @@ TEST(PreviewPng, ScaledFitsTheSquareKeepsTheAspectAndNeverGrows) {
     }
     // Unscaled at a size it fits in: the bitmap's own colours.
     WritePreviewPng(input, dir.File("out.png"), 1024, true);
-    EXPECT_EQ(ReadPng(dir.File("out.png")).Picture, PreviewColours(input));
+    EXPECT_EQ(ReadPng(dir.File("out.png")).Picture, PreviewPicture(input));
 }
 
 TEST(PreviewPng, APreviewMadeBeforeAnErrorInTheSummaryIsWritten) {
@@ -140,7 +120,7 @@ TEST(PreviewPng, APreviewMadeBeforeAnErrorInTheSummaryIsWritten) {
     const std::string input = WriteOESFile(dir, "nan-date.oes", header,
                                            korimo::testing::Bytes16(std::vector<int>(16, 7)));
     WritePreviewPng(input, dir.File("out.png"), 0, false);
-    EXPECT_EQ(ReadPng(dir.File("out.png")).Picture, PreviewColours(input));
+    EXPECT_EQ(ReadPng(dir.File("out.png")).Picture, PreviewPicture(input));
 }
 
 // Checks that call raises an rtl error of type E whose message is message.
@@ -201,9 +181,9 @@ TEST(PreviewPng, RefusedDamagedAndUnwritableCasesLeaveNoFile) {
     for (const auto& c : cases) {
         TTempDir dir;
         const std::string input = c.input(dir);
-        const std::vector<std::string> before = Entries(dir);
+        const std::vector<std::string> before = Entries(dir.Path());
         c.check([&] { WritePreviewPng(input, dir.File(c.output), 0, false); });
-        EXPECT_EQ(Entries(dir), before) << c.name;
+        EXPECT_EQ(Entries(dir.Path()), before) << c.name;
     }
 }
 
@@ -217,10 +197,10 @@ TEST(PreviewPng, AnExistingOutputIsReplacedOnlyWhenAsked) {
         [&] { WritePreviewPng(input, output, 0, false); });
     const std::vector<std::uint8_t> kept = ReadFile(output);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"in.oes", "out.png"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"in.oes", "out.png"}));
 
     WritePreviewPng(input, output, 0, true);
-    EXPECT_EQ(ReadPng(output).Picture, PreviewColours(input));
+    EXPECT_EQ(ReadPng(output).Picture, PreviewPicture(input));
 }
 
 TEST(PreviewPng, FilesWrittenAtOnceOnSeveralThreadsAreEachTheirOwn) {
@@ -241,7 +221,7 @@ TEST(PreviewPng, FilesWrittenAtOnceOnSeveralThreadsAreEachTheirOwn) {
         for (auto& t : threads) t.join();
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             EXPECT_EQ(ReadPng(dir.File("out" + std::to_string(k) + ".png")).Picture,
-                      PreviewColours(inputs[k]))
+                      PreviewPicture(inputs[k]))
                 << shapes[k].name;
         }
     }

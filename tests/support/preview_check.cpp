@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "oes_fixture.h"
+#include "view/file_view.h"
 
 namespace korimo::testing {
 
@@ -46,6 +47,14 @@ TPicture BitmapPicture(const std::uint8_t* bmp, std::size_t size) {
 
 TPicture BitmapPicture(const std::vector<std::uint8_t>& bmp) {
     return BitmapPicture(bmp.data(), bmp.size());
+}
+
+TPicture PreviewPicture(const std::string& path) {
+    TOESHeader header{};
+    TGreyTable table{};
+    const auto view = view::ViewFile(path, header, table);
+    if (!view.PreviewShown) throw std::runtime_error(path + ": no preview");
+    return BitmapPicture(view.Bitmap.Data(), static_cast<std::size_t>(view.Bitmap.Size()));
 }
 
 TDecodedPng ReadPng(const std::string& path) {

@@ -42,6 +42,10 @@ struct TDecodedPng {
     std::size_t PaletteEntries = 0;  // entries of the PLTE chunk, 0 without one
 };
 
+// The colours of the preview bitmap that the file view makes of the OES file at path, with a
+// header and grey table of its own. Raises std::runtime_error when it shows no preview.
+TPicture PreviewPicture(const std::string& path);
+
 // Decodes the PNG file at path. Raises std::runtime_error when it is no PNG libpng can read.
 TDecodedPng ReadPng(const std::string& path);
 

@@ -14,17 +14,16 @@
 #include <vector>
 
 #include "demo/demo_files.h"
-#include "korimolib/grey_table.h"
 #include "oes_fixture.h"
 #include "preview_check.h"
 #include "program_run.h"
-#include "view/file_view.h"
 
 namespace {
 
-using korimo::testing::BitmapPicture;
+using korimo::testing::Entries;
 using korimo::testing::MakeHeader;
 using korimo::testing::PlainAreaAverage;
+using korimo::testing::PreviewPicture;
 using korimo::testing::ReadFile;
 using korimo::testing::ReadPng;
 using korimo::testing::RunProgram;
@@ -47,22 +46,6 @@ TProgramRun RunThumbnailer(const TTempDir& dir, const std::vector<std::string>& 
     return RunProgram(argv, {}, dir.Path().string(), 20);
 }
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-TPicture PreviewColours(const std::string& path) {
-    korimo::TOESHeader header{};
-    korimo::TGreyTable table{};
-    const auto view = korimo::view::ViewFile(path, header, table);
-    return BitmapPicture(view.Bitmap.Data(), static_cast<std::size_t>(view.Bitmap.Size()));
-}
-
 TEST(Thumbnailer, DemoFilesAtTheUsualSizes) {
     TTempDir dir;
     const std::string demo = dir.File("demo");
@@ -71,7 +54,7 @@ TEST(Thumbnailer, DemoFilesAtTheUsualSizes) {
     for (const std::string& name : korimo::demo::WriteDemoSet(demo)) {
         if (!name.ends_with(".oes")) continue;
         const std::string input = demo + "/" + name;
-        const TPicture preview = PreviewColours(input);
+        const TPicture preview = PreviewPicture(input);
         for (const int size : {128, 256}) {
             const std::string what = name + " at " + std::to_string(size);
             const std::string output = dir.File("out/thumbnail.png");
