@@ -21,6 +21,7 @@
 #include "export/fits_writer.h"
 #include "fuzz_support.h"
 #include "korimolib/oes_reader.h"
+#include "oes_fixture.h"
 
 namespace {
 
@@ -157,14 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(FolderIsEmpty(), "an output is left behind");
     } else {
         Check(!refused && !endOfFile, "a complete OES file was not converted");
-        const std::vector<std::uint8_t> written = [&] {
-            std::vector<std::uint8_t> bytes(std::filesystem::file_size(output));
-            FILE* f = std::fopen(output.c_str(), "rb");
-            Check(f != nullptr && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size(),
-                  "reading the FITS file");
-            std::fclose(f);
-            return bytes;
-        }();
+        const std::vector<std::uint8_t> written = korimo::testing::ReadFile(output);
         Check(written == korimo::exporter::BuildFits(h, data + 512, 0),
               "the file differs from the FITS built in memory");
         CheckFits(written, h, data + 512);
