@@ -61,6 +61,10 @@ else
     fail "cmake --install: missing ${missing[*]}"
 fi
 
+# The demo files, written by the installed korimo-cli, for the checks below.
+demo=$work/demo
+"$prefix/bin/korimo-cli" sample "$demo" >/dev/null
+
 validate "desktop-file-validate" '(error|warning):' \
     desktop-file-validate "$prefix/share/applications/de.korimo.Korimo.desktop"
 validate "appstreamcli validate --no-net" '^[EW]:' \
@@ -74,12 +78,11 @@ if command -v mimetype >/dev/null; then
     update-desktop-database "$prefix/share/applications"
     files=$work/files
     mkdir -p "$files"
-    "$prefix/bin/korimo-cli" sample "$files/demo" >/dev/null
-    oes=$files/demo/m13-kugelsternhaufen.oes
+    oes=$demo/m13-kugelsternhaufen.oes
     cp "$oes" "$files/a.oes"
     cp "$oes" "$files/B.OES"
     cp "$oes" "$files/aufnahme"
-    cp "$files/demo/notizen.txt" "$files/notizen"
+    cp "$demo/notizen.txt" "$files/notizen"
     desktop() {
         env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
             XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_DATA_HOME="$work/data-home" \
@@ -186,8 +189,7 @@ if bwrap --ro-bind / / true 2>"$work/bwrap.log"; then
     in_sandbox=(/opt/korimo/bin/korimo-thumbnailer -s 256 /tmp/gnome-desktop-file-to-thumbnail.oes
                 /tmp/gnome-desktop-thumbnailer.png)
     oes=$work/sandbox-input.oes
-    "$prefix/bin/korimo-cli" sample "$work/sandbox-demo" >/dev/null
-    cp "$work/sandbox-demo/m51-strudelgalaxie.oes" "$oes"
+    cp "$demo/m51-strudelgalaxie.oes" "$oes"
     "$thumbnailer" -s 256 "$oes" "$work/outside.png"
     mkdir -p "$work/sandbox-tmp"
     status=0
@@ -200,7 +202,7 @@ if bwrap --ro-bind / / true 2>"$work/bwrap.log"; then
         fail "korimo-thumbnailer inside bwrap: status $status, $(cat "$work/sandbox.log")"
     fi
     mkdir -p "$work/sandbox-tmp2"
-    cp "$work/sandbox-demo/notizen.txt" "$work/not-oes"
+    cp "$demo/notizen.txt" "$work/not-oes"
     status=0
     sandbox "$work/sandbox-tmp2" "$work/not-oes" "${in_sandbox[@]}" 2>/dev/null || status=$?
     # bwrap leaves the empty mount point of the input behind; nothing else may be there.
