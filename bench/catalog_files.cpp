@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,7 @@ int Make(const fs::path& dir, int count) {
         std::snprintf(name, sizeof name, "aufnahme-%05d.oes", i);
         const fs::path path = dir / name;
         if (fs::exists(path)) continue;
-        const korimo::demo::TStarField field{8, 8, 9, static_cast<std::uint32_t>(i + 1)};
-        const korimo::TOESHeader header = korimo::demo::StarFieldHeader(field);
-        const std::vector<std::uint8_t> pixels = korimo::demo::StarFieldPixels(field);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        out.write(reinterpret_cast<const char*>(pixels.data()),
-                  static_cast<std::streamsize>(pixels.size()));
-        if (!out) throw std::runtime_error("cannot write " + path.string());
+        korimo::demo::WriteStarField(path.string(), {8, 8, 9, static_cast<std::uint32_t>(i + 1)});
     }
     return 0;
 }

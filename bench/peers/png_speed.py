@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times korimo-thumbnailer -s 256 and korimo-cli png --size 256 against korimo-cli preview of
 the same file, as whole processes with hyperfine, and checks the target: each takes at most 1.5
-times the preview's time. The png command is timed where korimo-cli has it.
+times the preview's time.
 
 png_speed.py --cli KORIMO_CLI --thumbnailer THUMBNAILER --file OES --out DIR [--rounds R]
              [--runs N]
@@ -12,10 +12,9 @@ rounds' ratios of median wall times. Exits with 1 when a ratio is above the targ
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 
-from run_peers import hyperfine
+from run_peers import rounds_of
 
 TARGET = 1.5
 
@@ -32,28 +31,16 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     name = os.path.splitext(os.path.basename(args.file))[0]
 
+    png_dir = os.path.join(args.out, "png")
+    os.makedirs(png_dir, exist_ok=True)
     commands = {
         "korimo-cli preview": f"{args.cli} preview {args.file} {args.out}/{name}.bmp",
         "korimo-thumbnailer -s 256":
             f"{args.thumbnailer} -s 256 {args.file} {args.out}/{name}-thumbnail.png",
+        "korimo-cli png --size 256": f"{args.cli} png {args.file} -o {png_dir} --size 256 --force",
     }
-    has_png = subprocess.run([args.cli, "png", "--help"], stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL).returncode == 0
-    if has_png:
-        png_dir = os.path.join(args.out, "png")
-        os.makedirs(png_dir, exist_ok=True)
-        commands["korimo-cli png --size 256"] = (
-            f"{args.cli} png {args.file} -o {png_dir} --size 256 --force")
 
-    times = {key: [] for key in commands}
-    ratios = {key: [] for key in commands}
-    for r in range(args.rounds):
-        measured = hyperfine(list(commands.values()), list(commands.keys()), args.runs,
-                             os.path.join(args.out, f"png-speed-round{r + 1}.json"))
-        preview = statistics.median(measured["korimo-cli preview"])
-        for key in commands:
-            times[key] += measured[key]
-            ratios[key].append(statistics.median(measured[key]) / preview)
+    times, medians = rounds_of(commands, args.rounds, args.runs, args.out, "png-speed")
 
     print(f"Whole processes on {name}, wall time (median of {args.rounds} rounds x {args.runs} "
           f"runs; x = time / korimo-cli preview time, median of the rounds' ratios; target "
@@ -61,14 +48,12 @@ def main():
     print(f"{'command':<28} {'ms':>8} {'x':>6}")
     above = False
     for key in commands:
-        ratio = statistics.median(ratios[key])
+        ratio = statistics.median(m[key] / m["korimo-cli preview"] for m in medians)
         verdict = ""
         if key != "korimo-cli preview":
             verdict = "within the target" if ratio <= TARGET else "ABOVE THE TARGET"
             above = above or ratio > TARGET
         print(f"{key:<28} {statistics.median(times[key]) * 1e3:8.1f} {ratio:6.2f}  {verdict}")
-    if not has_png:
-        print("korimo-cli png --size 256     not timed: this korimo-cli has no png command")
     return 1 if above else 0
 
 

@@ -18,23 +18,11 @@ import os
 import statistics
 import sys
 
-from run_peers import hyperfine
+from run_peers import rounds_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 FITS_FILES = ("t9-4096x4096", "t32-4096x4096")
-
-
-def rounds_of(commands, rounds, runs, out, label, prepare=None):
-    times = {key: [] for key in commands}
-    medians = []
-    for r in range(rounds):
-        measured = hyperfine(list(commands.values()), list(commands.keys()), runs,
-                             os.path.join(out, f"{label}-round{r + 1}.json"), prepare)
-        for key in commands:
-            times[key] += measured[key]
-        medians.append({key: statistics.median(measured[key]) for key in commands})
-    return times, medians
 
 
 def main():

@@ -46,6 +46,21 @@ def hyperfine(commands, names, runs, json_path, prepare=None):
     return {r["command"]: r["times"] for r in results}
 
 
+def rounds_of(commands, rounds, runs, out, label, prepare=None):
+    """Runs the commands (by name) in rounds of one hyperfine call each, their JSON in
+    OUT/LABEL-roundR.json. Returns each command's wall times of all rounds, and for each round
+    every command's median."""
+    times = {key: [] for key in commands}
+    medians = []
+    for r in range(rounds):
+        measured = hyperfine(list(commands.values()), list(commands.keys()), runs,
+                             os.path.join(out, f"{label}-round{r + 1}.json"), prepare)
+        for key in commands:
+            times[key] += measured[key]
+        medians.append({key: statistics.median(measured[key]) for key in commands})
+    return times, medians
+
+
 def peak_memory_kib(command, runs):
     peaks = []
     for _ in range(runs):
@@ -86,20 +101,12 @@ def main():
             outputs["magick"] = os.path.join(args.out, f"{name}-magick.bmp")
             peers["magick"] = (f"bash {HERE}/magick_preview.sh {path} {outputs['magick']} "
                                f"{width}x{height}")
-        times = {key: [] for key in peers}
-        ratios = {key: [] for key in peers if key != "korimo"}
-        for r in range(args.rounds):
-            measured = hyperfine(list(peers.values()), list(peers.keys()), args.runs,
-                                 os.path.join(args.out, f"{name}-round{r + 1}.json"))
-            ours_median = statistics.median(measured["korimo"])
-            for key in peers:
-                times[key] += measured[key]
-                if key != "korimo":
-                    ratios[key].append(statistics.median(measured[key]) / ours_median)
+        times, medians = rounds_of(peers, args.rounds, args.runs, args.out, name)
         row = [name, statistics.median(times["korimo"]) * 1e3]
         for key in ("numpy", "magick"):
             if key in peers:
-                row += [statistics.median(times[key]) * 1e3, statistics.median(ratios[key])]
+                row += [statistics.median(times[key]) * 1e3,
+                        statistics.median(m[key] / m["korimo"] for m in medians)]
             else:
                 row += [None, None]
         rows_out.append(row)
