@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsOESFile(const std::string& path) {
-    std::string kind;
-    bool notRecognised = true;
-    DetectFileKind(path, kind, notRecognised);
-    return !notRecognised && kind == kOESKind;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;

@@ -1,6 +1,5 @@
 #include "export/catalog.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -28,9 +27,7 @@ struct TReal {
 using TCell = std::variant<TNoValue, std::string, std::int64_t, TReal>;
 
 TCell Real(float x) {
-    TReal real{ShortestText(x), static_cast<double>(x)};
-    std::from_chars(real.Text.data(), real.Text.data() + real.Text.size(), real.Value);
-    return real;
+    return TReal{ShortestText(x), static_cast<double>(x)};
 }
 
 TCell Real(double x) {
@@ -121,10 +118,7 @@ struct TJsonCell {
 
 TOESHeader ReadCatalogHeader(const std::string& path) {
     TOESHeader header{};
-    std::string kind;
-    bool notRecognised = true;
-    DetectFileKind(path, kind, notRecognised, &header);
-    if (notRecognised || kind != kOESKind) throw ERefusedFile(view::RefusalLine(path, {}));
+    if (!IsOESFile(path, &header)) throw ERefusedFile(view::RefusalLine(path, {}));
     return header;
 }
 

@@ -330,7 +330,7 @@ void WriteChecksumKeywords(TKeywords& keys, std::uint32_t dataSum) {
 }
 
 // The primary header, CHECKSUM computed for a data unit that sums to dataSum.
-std::vector<std::uint8_t> PrimaryHeader(const TOESHeader& header, const TImageSize& size,
+std::vector<std::uint8_t> PrimaryHeader(const TOESHeader& header, const TPixelAreaSize& size,
                                         int bitpix, const TValueRange& range, std::time_t created,
                                         std::uint32_t dataSum) {
     TMemoryFits fits;
@@ -399,7 +399,8 @@ struct TDataUnit {
 // rows, each value big-endian; then the zero fill to a whole block. On the way, its checksum and
 // the range of the values.
 template <typename T>
-TDataUnit WriteDataUnitOf(const TImageSize& size, const TPixelReader& read, const TFitsSink& sink) {
+TDataUnit WriteDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read,
+                          const TFitsSink& sink) {
     TFitsRows<T> values;
     const std::size_t rowBytes = size.RowBytes();
     const auto rows = static_cast<std::size_t>(size.Rows);
@@ -424,7 +425,7 @@ TDataUnit WriteDataUnitOf(const TImageSize& size, const TPixelReader& read, cons
     return {values.Sum(), RangeResult(values.Lo(), values.Hi(), size.Bytes() == 0)};
 }
 
-TDataUnit WriteDataUnit(int bitpix, const TImageSize& size, const TPixelReader& read,
+TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read,
                         const TFitsSink& sink) {
     switch (bitpix) {
         case BYTE_IMG:
@@ -477,7 +478,7 @@ std::string FitsAscii(const std::string& cp1252) {
 
 void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
                      std::time_t created) {
-    const TImageSize size = ImageSizeOf(header);
+    const TPixelAreaSize size = PixelAreaSizeOf(header);
     const int bitpix = BitpixOf(header.Typ);
     // The pixels are read once: the data unit goes out behind room for the header, which is
     // written when the range and the checksum of the data are known. Its size does not depend on
@@ -517,7 +518,8 @@ void WriteFits(const std::string& inputPath, const std::string& outputPath, bool
     rtl::TByteFile input;
     TOESHeader header;
     OpenOESFile(inputPath, input, header);
-    if (input.Size() < static_cast<std::int64_t>(kOESHeaderSize + ImageSizeOf(header).Bytes())) {
+    if (input.Size() <
+        static_cast<std::int64_t>(kOESHeaderSize + PixelAreaSizeOf(header).Bytes())) {
         rtl::RaiseEndOfFile();
     }
     const TPixelReader read = [&](std::size_t offset, void* buffer, std::size_t count) {

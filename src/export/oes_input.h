@@ -1,10 +1,9 @@
-// An OES file as the exporters take it: recognised as the viewer recognises it, its header read
-// into the caller's record and its pixel area read as stored, with no global state touched.
+// An OES file as the exporters take it: recognised as the viewer recognises it and its header read
+// into the caller's record, with no global state touched.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "korimolib/oes_header.h"
@@ -18,24 +17,15 @@ namespace korimo::exporter {
 // werden"). A header that ends early raises EInOutError.
 void OpenOESFile(const std::string& path, rtl::TByteFile& file, TOESHeader& header);
 
-// The image size as the viewer takes it: the low 16 bits of dx and dy, none when not positive.
-struct TImageSize {
+// The pixel area's size as the viewer takes it: the low 16 bits of dx and dy, none when not
+// positive.
+struct TPixelAreaSize {
     std::int32_t Columns = 0;
     std::int32_t Rows = 0;
     std::size_t BytesPerSample = 0;
     std::size_t RowBytes() const { return static_cast<std::size_t>(Columns) * BytesPerSample; }
     std::size_t Bytes() const { return RowBytes() * static_cast<std::size_t>(Rows); }
 };
-TImageSize ImageSizeOf(const TOESHeader& header);
-
-struct TPixelArea {
-    std::unique_ptr<std::uint8_t[]> Bytes;
-    std::size_t Size = 0;
-};
-
-// The pixel area behind the header just read, as stored. Raises EInOutError "Lesen nach
-// Dateiende (EOF)" when the file is shorter than 512 bytes and the area the header promises;
-// bytes behind that area are not read.
-TPixelArea ReadPixelArea(rtl::TByteFile& file, const TOESHeader& header);
+TPixelAreaSize PixelAreaSizeOf(const TOESHeader& header);
 
 }  // namespace korimo::exporter

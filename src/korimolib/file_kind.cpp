@@ -64,10 +64,6 @@ bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Op
 
 }  // namespace
 
-void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised) {
-    DetectFileKind(FileName, Kind, NotRecognised, nullptr);
-}
-
 void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised,
                     TOESHeader* Header) {
     NotRecognised = true;
@@ -103,6 +99,13 @@ void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRec
             return;
         }
     }
+}
+
+bool IsOESFile(const std::string& FileName, TOESHeader* Header) {
+    std::string kind;
+    bool notRecognised = true;
+    DetectFileKind(FileName, kind, notRecognised, Header);
+    return !notRecognised && kind == kOESKind;
 }
 
 }  // namespace korimo

@@ -11,12 +11,13 @@ namespace korimo {
 inline constexpr const char* kOESKind = ".KRM";
 
 // Kind: the label of a recognised file (".KRM" for an OES file), or else the upper-cased
-// extension (empty without one). NotRecognised: true unless one of the tests matched.
-void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised);
-
-// The same; for an OES file (Kind ".KRM") the 512 header bytes, read by the same open that
-// recognised them, are also copied into *Header (when not null).
+// extension (empty without one). NotRecognised: true unless one of the tests matched. For an OES
+// file the 512 header bytes, read by the same open that recognised them, are also copied into
+// *Header when it is not null.
 void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised,
-                    TOESHeader* Header);
+                    TOESHeader* Header = nullptr);
+
+// True when DetectFileKind recognises the file as an OES file (Kind ".KRM"); *Header as there.
+bool IsOESFile(const std::string& FileName, TOESHeader* Header = nullptr);
 
 }  // namespace korimo

@@ -43,10 +43,7 @@ void ShowOnly(TFileViewResult& result, std::string line) {
 
 void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
                  const std::function<void()>& afterDetection, TFileViewResult& result) {
-    std::string kind;
-    bool notRecognised = true;
-    DetectFileKind(path, kind, notRecognised);
-    if (notRecognised || kind != kOESKind) {
+    if (!IsOESFile(path)) {
         ShowOnly(result, kNotOESLine);
         return;
     }
