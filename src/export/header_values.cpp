@@ -1,7 +1,6 @@
 #include "export/header_values.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "export/number_texts.h"
 #include "export/sky_time.h"
@@ -173,11 +172,6 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
 
     values.Longitude = DecodeLongitude(header, values.Start);
     return values;
-}
-
-std::string RemarkText(const TOESHeader& header, int index) {
-    const auto* line = reinterpret_cast<const char*>(header.Bem[index]);
-    return std::string(line, strnlen(line, kRemarkLength));
 }
 
 }  // namespace korimo::exporter

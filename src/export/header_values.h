@@ -63,7 +63,4 @@ struct THeaderValues {
 // Decodes header. Never raises: a value that cannot be decoded is reported in its Problem.
 THeaderValues DecodeHeader(const TOESHeader& header);
 
-// Remark line index (0..3): its bytes up to the first zero byte (Windows-1252).
-std::string RemarkText(const TOESHeader& header, int index);
-
 }  // namespace korimo::exporter

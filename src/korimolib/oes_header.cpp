@@ -18,6 +18,11 @@ bool IsOESHeader(const std::uint8_t* First512Bytes) {
     return magic1 == kOESMagic1 && magic2 == kOESMagic2;
 }
 
+std::string RemarkText(const TOESHeader& Header, int Line) {
+    const auto* bytes = reinterpret_cast<const char*>(Header.Bem[Line]);
+    return std::string(bytes, strnlen(bytes, kRemarkLength));
+}
+
 namespace {
 THeld16 Hold(long double Value) {
     return THeld16{rtl::Low16(rtl::Trunc(Value))};

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace korimo {
@@ -85,6 +86,10 @@ static_assert(offsetof(TOESHeader, Bem) == 256);
 // The recognition test: bytes 248..255 hold the two magic numbers.
 bool IsOESHeader(const TOESHeader& Header);
 bool IsOESHeader(const std::uint8_t* First512Bytes);
+
+// Remark line Line (0..3): its bytes up to the first zero byte, all 64 without one
+// (Windows-1252).
+std::string RemarkText(const TOESHeader& Header, int Line);
 
 // A whole part held as 16 bits: the low 16 bits of the truncated value. The user decides
 // whether it reads the bits as a signed or an unsigned number.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "rtl/errors.h"
 #include "rtl/extended.h"
@@ -95,15 +94,10 @@ std::string FieldText(const TOESHeader& header, char separator) {
     return Form(header.*Field, separator);
 }
 
-// Remark line Line (0..3): its bytes up to the first NUL byte, all 64 without one.
-template <std::size_t Line>
-std::string RemarkText(const TOESHeader& header, char) {
-    const auto* bytes = reinterpret_cast<const char*>(header.Bem[Line]);
-    const void* nul = std::memchr(bytes, 0, kRemarkLength);
-    const std::size_t length =
-        nul == nullptr ? kRemarkLength
-                       : static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
-    return std::string(bytes, length);
+// Remark line Line (0..3) as the table's text.
+template <int Line>
+std::string RemarkCell(const TOESHeader& header, char) {
+    return RemarkText(header, Line);
 }
 
 // The dialog's five columns: the x of the caption label and of the value label. The first row's
@@ -157,10 +151,10 @@ const std::array<THeaderField, kHeaderFieldCount> kHeaderFields = {{
      Cell(9, 2)},
     {"FixOffset", "Label34", "LFixOffset", FieldText<&H::FixOffset, GeneralText10>, Cell(10, 0)},
     {"FixDynamic", "Label35", "LFixDynamic", FieldText<&H::FixDynamic, GeneralText10>, Cell(10, 1)},
-    {"Bem(1)", "Label36", "LBem1", RemarkText<0>, Cell(11, 0)},
-    {"Bem(2)", "Label37", "LBem2", RemarkText<1>, Cell(12, 0)},
-    {"Bem(3)", "Label38", "LBem3", RemarkText<2>, Cell(13, 0)},
-    {"Bem(4)", "Label39", "LBem4", RemarkText<3>, Cell(14, 0)},
+    {"Bem(1)", "Label36", "LBem1", RemarkCell<0>, Cell(11, 0)},
+    {"Bem(2)", "Label37", "LBem2", RemarkCell<1>, Cell(12, 0)},
+    {"Bem(3)", "Label38", "LBem3", RemarkCell<2>, Cell(13, 0)},
+    {"Bem(4)", "Label39", "LBem4", RemarkCell<3>, Cell(14, 0)},
 }};
 
 void FillHeaderTexts(const TOESHeader& header, char decimalSeparator,
