@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     if (argc < 6 || argc > 7) return Usage();
     const std::string kind = argv[1];
     korimo::demo::TStarField field;
-    field.seed = 1;
     if ((kind != "starfield" && kind != "noise") || !ParseInt(argv[3], field.width) ||
         !ParseInt(argv[4], field.height) || !ParseInt(argv[5], field.typ) ||
         (argc == 7 && !ParseInt(argv[6], field.seed))) {

@@ -14,6 +14,7 @@
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
 #include "vcl/application.h"
+#include "vcl/directory_listing.h"
 #include "vcl/file_controls.h"
 #include "vcl/forms.h"
 #include "vcl/text.h"
@@ -66,7 +67,7 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
     {
         vcl::TBusyCursor hourglass;
         try {
-            how.Write(input, QFile::encodeName(output).toStdString());
+            how.Write(input, vcl::PathBytes(output));
         } catch (...) {
             error = std::current_exception();
         }

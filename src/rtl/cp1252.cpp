@@ -101,8 +101,9 @@ void WalkUtf8(std::string_view text, TOnCharacter character, TOnStray stray) {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
-void AppendHexByte(std::string& out, unsigned char byte) {
-    out += "\\x";
+// Appends prefix and the byte's two hexadecimal digits.
+void AppendHexByte(std::string& out, const char* prefix, unsigned char byte) {
+    out += prefix;
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0xF];
 }
@@ -152,18 +153,16 @@ std::string TerminalSafe(std::string_view bytes, bool keepLayout) {
             if (keepLayout && layout) {
                 out += sequence;
             } else if (c < 0x20 || c == 0x7F) {
-                AppendHexByte(out, static_cast<unsigned char>(c));
+                AppendHexByte(out, "\\x", static_cast<unsigned char>(c));
             } else if (c >= 0x80 && c <= 0x9F) {
-                out += "\\u00";
-                out += kHexDigits[c >> 4];
-                out += kHexDigits[c & 0xF];
+                AppendHexByte(out, "\\u00", static_cast<unsigned char>(c));
             } else if (c == '\\') {
                 out += "\\\\";
             } else {
                 out += sequence;
             }
         },
-        [&out](unsigned char byte) { AppendHexByte(out, byte); });
+        [&out](unsigned char byte) { AppendHexByte(out, "\\x", byte); });
     return out;
 }
 

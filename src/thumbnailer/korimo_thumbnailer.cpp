@@ -21,7 +21,6 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -75,12 +74,8 @@ int main(int argc, char** argv) {
         // GNOME's factory, when it runs without a sandbox, hands over a fresh empty file as
         // OUTPUT: an existing output is replaced.
         korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
-    } catch (const rtl::ERtlError& e) {
-        return Fail(e.Message());
-    } catch (const std::bad_alloc&) {
-        return Fail(rtl::kMsgOutOfMemory);
-    } catch (const std::exception& e) {
-        return Fail(e.what());
+    } catch (const std::exception&) {
+        return Fail(rtl::ErrorMessage(std::current_exception()));
     }
     return 0;
 }
