@@ -13,33 +13,8 @@ namespace vcl {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct TShownName {
-    QString Text;
-    std::string Bytes;
-};
-
-void SortByShownName(std::vector<std::string>& names) {
-    std::vector<TShownName> shown;
-    shown.reserve(names.size());
-    for (std::string& name : names) {
-        shown.push_back({FileNameText(name), std::move(name)});
-    }
-    std::sort(shown.begin(), shown.end(), [](const TShownName& a, const TShownName& b) {
-        const int order = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.Bytes < b.Bytes;
-    });
-    names.clear();
-    for (TShownName& name : shown) {
-        names.push_back(std::move(name.Bytes));
-    }
-}
-
-}  // namespace
-
-TDirectoryEntries ListDirectory(const std::string& directory) {
-    TDirectoryEntries entries;
+std::vector<TShownName> ListDirectory(const std::string& directory, TEntryKind kind) {
+    std::vector<TShownName> entries;
     std::error_code error;
     fs::directory_iterator entry(directory, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
@@ -48,14 +23,17 @@ TDirectoryEntries ListDirectory(const std::string& directory) {
             continue;
         }
         std::error_code kindError;  // a broken link is neither kind
-        if (entry->is_regular_file(kindError)) {
-            entries.Files.push_back(std::move(name));
-        } else if (entry->is_directory(kindError)) {
-            entries.Directories.push_back(std::move(name));
+        const bool wanted = kind == TEntryKind::Files ? entry->is_regular_file(kindError)
+                                                      : entry->is_directory(kindError);
+        if (wanted) {
+            QString text = FileNameText(name);
+            entries.push_back({std::move(text), std::move(name)});
         }
     }
-    SortByShownName(entries.Files);
-    SortByShownName(entries.Directories);
+    std::sort(entries.begin(), entries.end(), [](const TShownName& a, const TShownName& b) {
+        const int order = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.Bytes < b.Bytes;
+    });
     return entries;
 }
 

@@ -8,15 +8,20 @@
 
 namespace vcl {
 
-struct TDirectoryEntries {
-    std::vector<std::string> Files;        // regular files, or links to them
-    std::vector<std::string> Directories;  // directories, or links to them
+enum class TEntryKind {
+    Files,        // regular files, or links to them
+    Directories,  // directories, or links to them
 };
 
-// The names of the entries of directory, hidden ones (starting with ".") left out, each list
-// sorted by the names as shown (FileNameText), letter case ignored. A directory that cannot be
-// read has none.
-TDirectoryEntries ListDirectory(const std::string& directory);
+// An entry's name as shown (FileNameText) and as the file system holds it.
+struct TShownName {
+    QString Text;
+    std::string Bytes;
+};
+
+// The entries of one kind in directory, hidden ones (starting with ".") left out, sorted by
+// the names as shown, letter case ignored. A directory that cannot be read has none.
+std::vector<TShownName> ListDirectory(const std::string& directory, TEntryKind kind);
 
 // The directory as an absolute path with symbolic links resolved, so that it lies below the root
 // of the volume that holds it; where it cannot be resolved, the absolute path made plain.

@@ -267,8 +267,8 @@ QListWidgetItem* TDirectoryListBox::Fill() {
         shown = add(FileNameText(name), path, ++level, openIcon);
     }
 
-    for (const std::string& name : ListDirectory(directory_).Directories) {
-        add(FileNameText(name), (std::filesystem::path(directory_) / name).native(), level + 1,
+    for (const TShownName& entry : ListDirectory(directory_, TEntryKind::Directories)) {
+        add(entry.Text, (std::filesystem::path(directory_) / entry.Bytes).native(), level + 1,
             closedIcon);
     }
     return shown;
@@ -313,8 +313,8 @@ void TFileListBox::Refresh() {
 }
 
 QListWidgetItem* TFileListBox::Fill() {
-    for (const std::string& name : ListDirectory(directory_).Files) {
-        AddEntry(*this, FileNameText(name), name);
+    for (const TShownName& entry : ListDirectory(directory_, TEntryKind::Files)) {
+        AddEntry(*this, entry.Text, entry.Bytes);
     }
     return count() > 0 ? item(0) : nullptr;
 }
