@@ -225,8 +225,7 @@ TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {
                 EXPECT_EQ(memo[0], QString::fromUtf8(c.FirstLine));
                 EXPECT_TRUE(HauptForm->Bild->isVisible());
                 const QListWidgetItem* entry = HauptForm->FileListBox->currentItem();
-                EXPECT_TRUE(HauptForm->FileListBox->viewport()->rect().contains(
-                    HauptForm->FileListBox->visualItemRect(entry)));
+                EXPECT_TRUE(testing::InView(*HauptForm->FileListBox, entry));
             } else {
                 EXPECT_TRUE(memo.isEmpty());
             }

@@ -22,6 +22,7 @@
 
 namespace {
 
+using korimo::testing::InView;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
 
@@ -180,7 +181,7 @@ TEST_F(FileListTest, SelectingAFileByNameScrollsItIntoViewAndRaisesTheClick) {
 
     ASSERT_TRUE(files_->SelectFile("f1150"));
     EXPECT_EQ(clicks_, std::vector<std::string>{PathOf("f1150")});
-    EXPECT_TRUE(files_->viewport()->rect().contains(files_->visualItemRect(files_->currentItem())));
+    EXPECT_TRUE(InView(*files_, files_->currentItem()));
 
     EXPECT_FALSE(files_->SelectFile("f9999"));
     EXPECT_FALSE(files_->SelectFile(".hidden"));
@@ -289,7 +290,7 @@ TEST_F(DirectoryListTest, ListsStartAtTheirTopAfterEveryChangeOfDirectory) {
         QTest::qWait(50);  // the lists lay out their entries anew
         for (QListWidget* list : lists) {
             EXPECT_EQ(list->verticalScrollBar()->value(), 0);
-            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+            EXPECT_TRUE(InView(*list, list->item(0)));
         }
     }
     // Scrolled away by hand: the first arrow key selects the entry under the focus frame, the
@@ -298,7 +299,7 @@ TEST_F(DirectoryListTest, ListsStartAtTheirTopAfterEveryChangeOfDirectory) {
     files_->setFocus();
     QTest::keyClick(files_, Qt::Key_Down);
     EXPECT_EQ(files_->FileName(), alpha + "/f.txt");
-    EXPECT_TRUE(files_->viewport()->rect().contains(files_->visualItemRect(files_->currentItem())));
+    EXPECT_TRUE(InView(*files_, files_->currentItem()));
 }
 
 TEST_F(DirectoryListTest, BothListsFollowTheChangesOfTheShownDirectoryKeepingTheSelection) {

@@ -34,4 +34,8 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool InView(const QListWidget& list, const QListWidgetItem* item) {
+    return item != nullptr && list.viewport()->rect().contains(list.visualItemRect(item));
+}
+
 }  // namespace korimo::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -34,5 +35,8 @@ private:
 
 // Runs the event loop until condition holds or timeoutMs has passed; returns condition().
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 2000);
+
+// The entry's row lies wholly inside the list's visible area; false without an entry.
+bool InView(const QListWidget& list, const QListWidgetItem* item);
 
 }  // namespace korimo::testing
