@@ -10,6 +10,11 @@ namespace korimo::testing {
 
 namespace {
 
+// Whether cutting x toward zero gives a 32-bit signed integer (false for a not-a-number).
+bool TruncFits(long double x) {
+    return x > -2147483649.0L && x < 2147483648.0L;
+}
+
 // trunc of an extended value, held as 16 bits.
 std::int16_t Cut16(long double v) {
     if (!TruncFits(v)) throw rtl::EInvalidOp(rtl::kMsgInvalidOp);
@@ -17,10 +22,6 @@ std::int16_t Cut16(long double v) {
 }
 
 }  // namespace
-
-bool TruncFits(long double x) {
-    return x > -2147483649.0L && x < 2147483648.0L;
-}
 
 TReferenceCell ReferenceCell(std::int16_t column, std::int16_t row, std::int16_t columns,
                              std::int16_t rows, float zoom) {

@@ -9,9 +9,6 @@
 
 namespace korimo::testing {
 
-// Whether cutting x toward zero gives a 32-bit signed integer (false for a not-a-number).
-bool TruncFits(long double x);
-
 struct TReferenceCell {
     std::int16_t x0, y0, x1, y1;
 };
