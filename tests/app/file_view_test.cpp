@@ -1,5 +1,4 @@
 // Viewing files from the main window's file list.
-#include "view/file_view.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +6,13 @@
 #include <QImage>
 #include <QTest>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MainUnit.h"
+#include "preview_check.h"
 #include "windows_fixture.h"
 
 namespace korimo {
@@ -21,36 +20,18 @@ namespace {
 
 using FileViewTest = testing::WindowsTest;
 
-std::int32_t Int32At(const std::uint8_t* bytes, int offset) {
-    std::int32_t value = 0;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
+QRgb Rgb(const testing::TColour& colour) {
+    return qRgb(colour.Red, colour.Green, colour.Blue);
 }
 
-// The colour of pixel x, y (from the top-left corner) of an 8-bit palette BMP file image with
-// lines stored bottom-up and no padding.
-QRgb BmpPixel(const rtl::TMemoryStream& stream, int x, int y) {
-    const std::uint8_t* bytes = stream.Data();
-    const std::int64_t width = Int32At(bytes, 18);
-    const std::int64_t height = Int32At(bytes, 22);
-    const int index = bytes[Int32At(bytes, 10) + (height - 1 - y) * width + x];
-    const std::uint8_t* entry = bytes + 54 + 4 * index;
-    return qRgb(entry[2], entry[1], entry[0]);
-}
-
-QImage DecodePaletteBmp(const rtl::TMemoryStream& stream) {
-    QImage image(Int32At(stream.Data(), 18), Int32At(stream.Data(), 22), QImage::Format_RGB32);
+// What the file view makes of the file: the colours of its preview bitmap.
+QImage ExpectedPreview(const std::string& path) {
+    const testing::TPicture colours = testing::PreviewPicture(path);
+    QImage image(colours.Width, colours.Height, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, BmpPixel(stream, x, y));
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, Rgb(colours.At(x, y)));
     }
     return image;
-}
-
-// What the file view makes of the file: the bitmap of its preview.
-QImage ExpectedPreview(const std::string& path) {
-    const view::TFileViewResult result = view::ViewFile(path);
-    EXPECT_TRUE(result.PreviewShown);
-    return DecodePaletteBmp(result.Bitmap);
 }
 
 const QStringList kSummary{
@@ -156,7 +137,7 @@ TEST_F(FileViewTest, LargePreviewsAreShown) {
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.Name);
-        testing::WritePatternFile(dir_.File(file.Name), file.Dx, file.Dy);
+        demo::WriteNoiseImage(dir_.File(file.Name), {file.Dx, file.Dy, 9});
         HauptForm->FileListBox->SetDirectory(HauptForm->FileListBox->Directory());
         ClickFile(testing::kOESFile);
         ClickFile(file.Name);
@@ -167,15 +148,15 @@ TEST_F(FileViewTest, LargePreviewsAreShown) {
         EXPECT_EQ(MemoLines()[1], QString::fromUtf8(file.SizeLine));
         const QImage& picture = HauptForm->Bild->Picture();
         ASSERT_EQ(picture.size(), file.Preview);
-        const view::TFileViewResult expected = view::ViewFile(PathOf(file.Name));
+        const testing::TPicture expected = testing::PreviewPicture(PathOf(file.Name));
         for (int y = 0; y < picture.height(); y += 97) {
             for (int x = 0; x < picture.width(); x += 89) {
-                ASSERT_EQ(picture.pixel(x, y), BmpPixel(expected.Bitmap, x, y)) << x << "," << y;
+                ASSERT_EQ(picture.pixel(x, y), Rgb(expected.At(x, y))) << x << "," << y;
             }
         }
         const int right = picture.width() - 1;
         const int bottom = picture.height() - 1;
-        EXPECT_EQ(picture.pixel(right, bottom), BmpPixel(expected.Bitmap, right, bottom));
+        EXPECT_EQ(picture.pixel(right, bottom), Rgb(expected.At(right, bottom)));
     }
 }
 

@@ -19,10 +19,12 @@ namespace {
 
 using WalkThroughTest = testing::WindowsTest;
 
-// The entry's row lies wholly inside the list's visible rows.
-bool InView(const QListWidget& list, const QListWidgetItem* item) {
+// The entry's row lies wholly among the list's visible rows (a long name may run past the
+// list's right edge).
+bool RowInView(const QListWidget& list, const QListWidgetItem* item) {
+    if (item == nullptr) return false;
     const QRect row = list.visualItemRect(item);
-    return item != nullptr && row.top() >= 0 && row.bottom() < list.viewport()->height();
+    return row.top() >= 0 && row.bottom() < list.viewport()->height();
 }
 
 TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
@@ -31,13 +33,13 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
         "M\xE4"
         "dchen.oes";
     const std::string longName = "ein-sehr-langer-dateiname-einer-aufnahme-vom-9-februar.oes";
-    testing::WritePatternFile(dir_.File(tall), 100, 6000);
-    testing::WritePatternFile(dir_.File(latin1), 40, 30);
-    testing::WritePatternFile(dir_.File(longName), 30, 20);
+    demo::WriteNoiseImage(dir_.File(tall), {100, 6000, 9});
+    demo::WriteNoiseImage(dir_.File(latin1), {40, 30, 9});
+    demo::WriteNoiseImage(dir_.File(longName), {30, 20, 9});
     for (int i = 0; i < 200; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "serie-%03d.oes", i);
-        testing::WritePatternFile(dir_.File(name), 8 + i % 50, 6 + i % 40);
+        demo::WriteNoiseImage(dir_.File(name), {8 + i % 50, 6 + i % 40, 9});
     }
     // Made to fail, besides the fixture's short file: a file that ends before its last row.
     std::filesystem::resize_file(dir_.File("serie-077.oes"), 512 + 10);
@@ -68,7 +70,7 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
     QTest::keyClick(&dirs, Qt::Key_Return);
     ASSERT_EQ(dirs.Directory(), folder);
     EXPECT_EQ(files.verticalScrollBar()->value(), 0);
-    EXPECT_TRUE(InView(files, files.item(0)));
+    EXPECT_TRUE(RowInView(files, files.item(0)));
 
     // The arrow keys through every file: each is viewed, in view, and only the files made to
     // fail bring up the error box.
@@ -82,7 +84,7 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
         SCOPED_TRACE(name);
         EXPECT_EQ(files.FileName(), folder + "/" + name);
         EXPECT_EQ(vcl::FileNameText(name), files.item(row)->text());
-        EXPECT_TRUE(InView(files, files.currentItem()));
+        EXPECT_TRUE(RowInView(files, files.currentItem()));
         if (failing.count(name) != 0) {
             EXPECT_EQ(errors_.size(), errorsBefore + 1);
             continue;
@@ -101,7 +103,7 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
     ASSERT_EQ(files.FileName(), folder + "/" + tall);
 
     // A new exposure written into the folder appears; the selection stays.
-    testing::WritePatternFile(dir_.File("neu-aufnahme.oes"), 20, 20);
+    demo::WriteNoiseImage(dir_.File("neu-aufnahme.oes"), {20, 20, 9});
     EXPECT_TRUE(testing::WaitFor(
         [&] { return files.findItems("neu-aufnahme.oes", Qt::MatchExactly).size() == 1; }));
     EXPECT_EQ(files.FileName(), folder + "/" + tall);

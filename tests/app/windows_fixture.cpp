@@ -6,7 +6,6 @@
 #include <QTest>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "IntroUnit.h"
@@ -75,18 +74,6 @@ std::string WindowsTest::PathOf(const char* name) const {
 
 QStringList WindowsTest::MemoLines() {
     return HauptForm->Memo->Lines().Strings();
-}
-
-void WritePatternFile(const std::string& path, int dx, int dy) {
-    const TOESHeader header = MakeHeader(dx, dy, 9);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    std::vector<std::uint16_t> row(static_cast<std::size_t>(dx));
-    for (int y = 0; y < dy; ++y) {
-        for (int x = 0; x < dx; ++x) row[x] = static_cast<std::uint16_t>((x * 7 + y * 13) % 5000);
-        out.write(reinterpret_cast<const char*>(row.data()),
-                  static_cast<std::streamsize>(row.size() * 2));
-    }
 }
 
 void ClickAt(QWidget& window, QPoint point) {

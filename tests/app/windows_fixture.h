@@ -46,9 +46,6 @@ protected:
     std::vector<TShownError> errors_;
 };
 
-// Writes an OES file of Typ 9, dx x dy samples of a pattern, row by row (large files too).
-void WritePatternFile(const std::string& path, int dx, int dy);
-
 // Clicks the window at point (client pixels) through the window system, so that the click
 // reaches whatever the mouse would reach there.
 void ClickAt(QWidget& window, QPoint point);
