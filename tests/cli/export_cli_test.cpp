@@ -10,18 +10,21 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "oes_fixture.h"
+#include "preview_check.h"
 #include "program_run.h"
 
 namespace {
 
 using korimo::TOESHeader;
+using korimo::testing::BitmapPicture;
 using korimo::testing::Entries;
 using korimo::testing::MakeHeader;
 using korimo::testing::ReadFile;
+using korimo::testing::ReadPng;
+using korimo::testing::TPicture;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
 
@@ -53,15 +56,6 @@ bool IsFits(const std::string& path) {
 
 bool IsPng(const std::string& path) {
     return Text(ReadFile(path)).starts_with("\x89PNG\r\n\x1A\n");
-}
-
-// The width and height in a PNG's IHDR chunk.
-std::pair<int, int> PngSize(const std::string& path) {
-    const auto bytes = ReadFile(path);
-    const auto at = [&](std::size_t i) {
-        return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
-    };
-    return {at(16), at(20)};
 }
 
 TEST(ExportCli, BadInputsAreReportedAndTheOtherFilesGoOn) {
@@ -114,19 +108,18 @@ TEST(ExportCli, PngOfThePreviewOrScaledToFitASquare) {
     WriteFile(dir.File("wide.oes"),
               korimo::testing::OESFileBytes(header, std::vector<std::uint8_t>(400, 7)));
     ASSERT_EQ(RunCli(dir, {"preview", dir.File("wide.oes"), dir.File("wide.bmp")}).Status, 0);
-    const auto bitmap = ReadFile(dir.File("wide.bmp"));
-    const int width = bitmap[18] | bitmap[19] << 8;
-    const int height = bitmap[22] | bitmap[23] << 8;
+    const TPicture preview = BitmapPicture(ReadFile(dir.File("wide.bmp")));
 
     const TRun full = RunCli(dir, {"png", dir.File("wide.oes")});
     EXPECT_EQ(full.Status, 0) << full.Err;
-    EXPECT_EQ(PngSize(dir.File("wide.png")), std::make_pair(width, height));
+    EXPECT_EQ(ReadPng(dir.File("wide.png")).Picture, preview);
     const TRun small =
         RunCli(dir, {"png", "--size", "8", dir.File("wide.oes"), "-o", dir.File("small")});
     EXPECT_EQ(small.Status, 0) << small.Err;
-    const auto [w, h] = PngSize(dir.File("small/wide.png"));
-    EXPECT_EQ(std::max(w, h), 8);
-    EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(width) / height, 0.5);
+    const TPicture scaled = ReadPng(dir.File("small/wide.png")).Picture;
+    EXPECT_EQ(std::max(scaled.Width, scaled.Height), 8);
+    EXPECT_NEAR(static_cast<double>(scaled.Width) / scaled.Height,
+                static_cast<double>(preview.Width) / preview.Height, 0.5);
 }
 
 TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
