@@ -74,7 +74,7 @@ public:
             }
         }
 
-        rtl::TMemoryStream samples;
+        korimo::rtl::TMemoryStream samples;
         std::int16_t rows = 0, cols = 0, lo = 0, hi = 0;
         float a = 0, b = 0, c = 0, d = 0;
         korimo::TRemarks remarks;
@@ -84,7 +84,7 @@ public:
         try {
             korimo::ReadOESFile(path_, samples, rows, cols, lo, hi, a, b, c, d, remarks, read,
                                 failed);
-        } catch (const rtl::EInvalidOp&) {
+        } catch (const korimo::rtl::EInvalidOp&) {
             raised = true;
         }
         if (raised != (raiseAt < count) ||

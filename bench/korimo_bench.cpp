@@ -47,7 +47,7 @@ struct TReaderOutputs {
     bool failed = true;
 };
 
-void Read(const std::string& path, rtl::TMemoryStream& samples, TReaderOutputs& o) {
+void Read(const std::string& path, korimo::rtl::TMemoryStream& samples, TReaderOutputs& o) {
     korimo::ReadOESFile(path, samples, o.rows, o.columns, o.minSample, o.maxSample, o.yeMoDa,
                         o.hoMiSe, o.integration, o.temperature, o.remarks, o.header, o.failed);
 }
@@ -85,7 +85,7 @@ void ArithmeticFloor(benchmark::State& state, const TPrepared* p) {
 
 void ReadStage(benchmark::State& state, const TPrepared* p) {
     for (auto _ : state) {
-        rtl::TMemoryStream samples;
+        korimo::rtl::TMemoryStream samples;
         TReaderOutputs outputs;
         Read(p->path, samples, outputs);
         if (outputs.failed) state.SkipWithError("the reader failed");
@@ -95,7 +95,7 @@ void ReadStage(benchmark::State& state, const TPrepared* p) {
 }
 
 void DisplayRangeStage(benchmark::State& state, const TPrepared* p) {
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     TReaderOutputs outputs;
     Read(p->path, samples, outputs);
     for (auto _ : state) {
@@ -119,13 +119,13 @@ void GreyTableStage(benchmark::State& state, const TPrepared* p) {
 }
 
 void BitmapStage(benchmark::State& state, const TPrepared* p) {
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     TReaderOutputs outputs;
     Read(p->path, samples, outputs);
     auto table = std::make_unique<korimo::TGreyTable>();
     korimo::BuildGreyTable(*table, p->low, p->high, 0, 255);
     for (auto _ : state) {
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         samples.SetPosition(0);
         korimo::WritePreviewBitmap(samples, korimo::GreyPalette, p->rows, p->columns, p->zoom,
                                    *table, bitmap);
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::memcpy(&p.header, p.bytes.data(), sizeof p.header);
-        rtl::TMemoryStream samples;
+        korimo::rtl::TMemoryStream samples;
         TReaderOutputs outputs;
         Read(p.path, samples, outputs);
         p.rows = outputs.rows;

@@ -47,7 +47,7 @@ void WindowView(benchmark::State& state, const TCase* c) {
 void ShowPicture(benchmark::State& state, const TCase* c) {
     auto result = korimo::view::ViewFile(c->path);
     for (auto _ : state) {
-        vcl::TBitmap bitmap;
+        korimo::vcl::TBitmap bitmap;
         result.Bitmap.SetPosition(0);
         bitmap.LoadFromStream(result.Bitmap);
         korimo::HauptForm->Bild->SetPicture(bitmap);
@@ -78,14 +78,14 @@ int main(int argc, char** argv) {
         cases.push_back({file, korimo::bench::EnsureBenchFile(dir, file)});
     }
 
-    vcl::Application.Initialize(argc, argv);
-    vcl::Application.SetErrorBox([](const QString& caption, const QString& text) {
+    korimo::vcl::Application.Initialize(argc, argv);
+    korimo::vcl::Application.SetErrorBox([](const QString& caption, const QString& text) {
         std::fprintf(stderr, "korimo-window-bench: %s: %s\n", caption.toLocal8Bit().constData(),
                      text.toLocal8Bit().constData());
         std::exit(1);
     });
-    vcl::Application.CreateForm(korimo::HauptForm);
-    vcl::Application.CreateForm(korimo::OESForm);
+    korimo::vcl::Application.CreateForm(korimo::HauptForm);
+    korimo::vcl::Application.CreateForm(korimo::OESForm);
     korimo::HauptForm->DirectoryListBox->SetDirectory(dir);
     QCoreApplication::processEvents();
     auto* list = korimo::HauptForm->FileListBox;
@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
                     c.file.Pixels() == 4096 * 4096 ? "<= 1.2" : "");
     }
     benchmark::Shutdown();
-    vcl::Application.Shutdown();
+    korimo::vcl::Application.Shutdown();
     return 0;
 }

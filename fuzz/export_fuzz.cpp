@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korimo::exporter::WriteFits(path, output, true, 0);
     } catch (const korimo::exporter::ERefusedFile&) {
         refused = true;
-    } catch (const rtl::EInOutError& e) {
-        endOfFile = e.Message() == rtl::kMsgEndOfFile;
+    } catch (const korimo::rtl::EInOutError& e) {
+        endOfFile = e.Message() == korimo::rtl::kMsgEndOfFile;
     }
     if (!complete) {
         Check(oes && bps != 0 ? endOfFile : refused,

@@ -40,7 +40,8 @@ std::string Values(std::initializer_list<long long> values) {
     return text;
 }
 
-void CheckDisplayRange(rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t columns) {
+void CheckDisplayRange(korimo::rtl::TMemoryStream& samples, std::int16_t rows,
+                       std::int16_t columns) {
     const std::int64_t count = rows > 0 && columns > 0 ? std::int64_t{rows} * columns : 0;
     const std::uint8_t* bytes = samples.Data();
     bool valid = samples.Size() >= 2 * count;
@@ -141,9 +142,9 @@ void CheckPixelCell(std::int16_t column, std::int16_t row, std::int16_t columns,
               Values({want.x0, want.y0, want.x1, want.y1}));
 }
 
-void CheckBitmap(rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t columns, float zoom,
-                 const korimo::TGreyTable& table) {
-    rtl::TMemoryStream bitmap;
+void CheckBitmap(korimo::rtl::TMemoryStream& samples, std::int16_t rows, std::int16_t columns,
+                 float zoom, const korimo::TGreyTable& table) {
+    korimo::rtl::TMemoryStream bitmap;
     const TCell last = ModelCell(columns, rows, columns, rows, zoom);
     if (last.error != TError::None) {
         const TError e = ErrorOf([&] {
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             stream[i] = data[kParameterBytes + i % period];
         }
     }
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     samples.Write(stream.data(), stream.size());
 
     CheckDisplayRange(samples, rows, columns);

@@ -63,7 +63,7 @@ void ViewWithoutBitmap(const std::string& path) {
     bool notRecognised = true;
     korimo::DetectFileKind(path, kind, notRecognised);
     Check(!notRecognised && kind == korimo::kOESKind, "large image: not recognised");
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     std::int16_t rows = 0, columns = 0, minSample = 0, maxSample = 0, low = 0, high = 0;
     float yeMoDa = 0, hoMiSe = 0, integration = 0, temperature = 0;
     korimo::TRemarks remarks;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A preview of the predicted size, then the summary lines.
     Check(r.PreviewShown && r.HeaderButtonEnabled, std::string("no preview: ") + ErrorName(e));
-    const rtl::TMemoryStream& bmp = r.Bitmap;
+    const korimo::rtl::TMemoryStream& bmp = r.Bitmap;
     Check(bmp.Size() == 1078 + bitmapBytes, "bitmap size");
     Check(bmp.Data()[0] == 'B' && bmp.Data()[1] == 'M', "bitmap signature");
     Check(Load<std::uint32_t>(bmp.Data() + 2) == 1078 + bitmapBytes, "bitmap file size field");

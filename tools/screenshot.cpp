@@ -42,16 +42,16 @@ int Run(int argc, char** argv) {
     korimo::demo::WriteDemoSet(QFile::encodeName(demoDir).toStdString());
     QDir::setCurrent(demoDir);
 
-    vcl::Application.Initialize(argc, argv);
+    korimo::vcl::Application.Initialize(argc, argv);
     bool failed = false;
-    vcl::Application.SetErrorBox([&failed](const QString& caption, const QString& text) {
+    korimo::vcl::Application.SetErrorBox([&failed](const QString& caption, const QString& text) {
         std::fprintf(stderr, "korimo-screenshot: %s: %s\n", qPrintable(caption), qPrintable(text));
         failed = true;
     });
-    vcl::Application.CreateForm(HauptForm);
-    vcl::Application.CreateForm(OESForm);
+    korimo::vcl::Application.CreateForm(HauptForm);
+    korimo::vcl::Application.CreateForm(OESForm);
 
-    vcl::TFileListBox& files = *HauptForm->FileListBox;
+    korimo::vcl::TFileListBox& files = *HauptForm->FileListBox;
     bool shown = false;
     for (int row = 0; row < files.count() && !shown; ++row) {
         if (argc == 3 && files.item(row)->text() != QFile::decodeName(argv[2])) {
@@ -68,7 +68,7 @@ int Run(int argc, char** argv) {
     bool saved = Save(*HauptForm, outDir + QStringLiteral("/main-window.png"));
     HauptForm->Button1->click();
     saved = Save(*OESForm, outDir + QStringLiteral("/header-dialog.png")) && saved;
-    vcl::Application.DestroyForms();
+    korimo::vcl::Application.DestroyForms();
     return saved && !failed ? 0 : 1;
 }
 
@@ -79,6 +79,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     const int code = Run(argc, argv);
-    vcl::Application.Shutdown();
+    korimo::vcl::Application.Shutdown();
     return code;
 }

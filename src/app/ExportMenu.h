@@ -9,11 +9,11 @@
 
 class QWidget;
 
+namespace korimo {
+
 namespace vcl {
 class TFileListBox;
 }
-
-namespace korimo {
 
 // Gives fileList its context menu.
 void AttachExportMenu(vcl::TFileListBox& fileList);

@@ -45,15 +45,15 @@ int Usage() {
     return 2;
 }
 
-// Everything printed goes through rtl::TerminalText: paths (bytes as the file system names them)
-// as they are, the program's texts (Windows-1252) as UTF-8 first.
+// Everything printed goes through korimo::rtl::TerminalText: paths (bytes as the file system names
+// them) as they are, the program's texts (Windows-1252) as UTF-8 first.
 std::string Printable(const std::string& cp1252) {
-    return rtl::TerminalText(rtl::Cp1252ToUtf8(cp1252));
+    return korimo::rtl::TerminalText(korimo::rtl::Cp1252ToUtf8(cp1252));
 }
 
 // The message as the message box shows it: with a full stop.
 void ReportError(const std::exception_ptr& error) {
-    std::cerr << Printable(rtl::ErrorMessage(error)) << ".\n";
+    std::cerr << Printable(korimo::rtl::ErrorMessage(error)) << ".\n";
 }
 
 int Kind(const std::vector<std::string>& files) {
@@ -61,9 +61,9 @@ int Kind(const std::vector<std::string>& files) {
         std::string kind;
         bool notRecognised = true;
         korimo::DetectFileKind(file, kind, notRecognised);
-        std::cout << rtl::TerminalText(kind) << '\t'
+        std::cout << korimo::rtl::TerminalText(kind) << '\t'
                   << (notRecognised ? "not recognised" : "recognised") << '\t'
-                  << rtl::TerminalText(file) << '\n';
+                  << korimo::rtl::TerminalText(file) << '\n';
     }
     return 0;
 }
@@ -94,14 +94,14 @@ int NoPreview(const korimo::view::TFileViewResult& result) {
 int Header(const std::string& file) {
     const auto result = korimo::view::ViewFile(file);
     if (!result.PreviewShown) return NoPreview(result);
-    const char separator = rtl::RegionalDecimalSeparator();
+    const char separator = korimo::rtl::RegionalDecimalSeparator();
     try {
         korimo::view::FillHeaderTexts(
             korimo::Header, separator, [](std::size_t index, const std::string& text) {
                 std::cout << Printable(korimo::view::kHeaderFields[index].Caption) << '\t'
                           << Printable(text) << '\n';
             });
-    } catch (const rtl::ERtlError&) {
+    } catch (const korimo::rtl::ERtlError&) {
         std::cout.flush();
         ReportError(std::current_exception());
         return 1;
@@ -117,7 +117,7 @@ int Preview(const std::string& file, const std::string& out) {
                  static_cast<std::streamsize>(result.Bitmap.Size()));
     stream.close();
     if (!stream) {
-        std::cerr << "korimo-cli: cannot write " << rtl::TerminalText(out) << '\n';
+        std::cerr << "korimo-cli: cannot write " << korimo::rtl::TerminalText(out) << '\n';
         return 1;
     }
     return 0;
@@ -126,10 +126,10 @@ int Preview(const std::string& file, const std::string& out) {
 int Sample(const std::string& dir) {
     try {
         for (const auto& name : korimo::demo::WriteDemoSet(dir)) {
-            std::cout << rtl::TerminalText(name) << '\n';
+            std::cout << korimo::rtl::TerminalText(name) << '\n';
         }
     } catch (const std::exception& e) {
-        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << '\n';
+        std::cerr << "korimo-cli: " << korimo::rtl::TerminalText(e.what()) << '\n';
         return 1;
     }
     return 0;
@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
         std::cout << help();
         return 0;
     } catch (const CLI::OptionNotFound&) {
-        std::cerr << "korimo-cli: no command " << rtl::TerminalText(argv[1]) << "\n\n" << kUsage;
+        std::cerr << "korimo-cli: no command " << korimo::rtl::TerminalText(argv[1]) << "\n\n"
+                  << kUsage;
         return 2;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "korimo-cli: " << rtl::TerminalText(e.what()) << "\n\n" << help();
+        std::cerr << "korimo-cli: " << korimo::rtl::TerminalText(e.what()) << "\n\n" << help();
         return 2;
     }
 

@@ -8,7 +8,7 @@
 
 #include "rtl/errors.h"
 
-namespace rtl {
+namespace korimo::rtl {
 
 TByteFile::~TByteFile() {
     Close();
@@ -82,4 +82,4 @@ bool ReadFirstTextLine(const std::string& path, std::size_t maxChars, std::strin
     return true;
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rtl {
+namespace korimo::rtl {
 
 class TByteFile {
 public:
@@ -48,4 +48,4 @@ private:
 // cannot be opened.
 bool ReadFirstTextLine(const std::string& path, std::size_t maxChars, std::string& line);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

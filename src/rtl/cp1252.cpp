@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace rtl {
+namespace korimo::rtl {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::string TerminalData(std::string_view bytes) {
     return TerminalSafe(bytes, true);
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace rtl {
+namespace korimo::rtl {
 
 // The UTF-8 form of a Windows-1252 text. Bytes 0x00..0x7F stay as they are, 0xA0..0xFF become
 // U+00A0..U+00FF, 0x80..0x9F the characters of the Windows-1252 table (0x80 is the euro sign,
@@ -41,4 +41,4 @@ std::string TerminalText(std::string_view bytes);
 // data keeps its layout. Only for a terminal: data written to a file or a pipe stays exact.
 std::string TerminalData(std::string_view bytes);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

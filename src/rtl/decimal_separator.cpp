@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-namespace rtl {
+namespace korimo::rtl {
 
 char DecimalSeparatorOf(std::string_view point) {
     if (point.size() != 1 || point[0] < 0x20 || point[0] > 0x7E) return '.';
@@ -22,4 +22,4 @@ char RegionalDecimalSeparator() {
     return separator;
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

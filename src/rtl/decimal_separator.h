@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace rtl {
+namespace korimo::rtl {
 
 // The separator for a locale whose decimal point is `point` (UTF-8): that character when it is a
 // single printable ASCII character, which every code page of the program's texts holds; "."
@@ -15,4 +15,4 @@ char DecimalSeparatorOf(std::string_view point);
 // program's own locale is the same afterwards.
 char RegionalDecimalSeparator();
 
-}  // namespace rtl
+}  // namespace korimo::rtl

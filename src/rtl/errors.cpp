@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace rtl {
+namespace korimo::rtl {
 
 void RaiseEndOfFile() {
     throw EInOutError(kMsgEndOfFile);
@@ -35,4 +35,4 @@ std::string ErrorMessage(const std::exception_ptr& error) {
     }
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

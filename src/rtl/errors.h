@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-namespace rtl {
+namespace korimo::rtl {
 
 class ERtlError : public std::exception {
 public:
@@ -73,4 +73,4 @@ inline constexpr const char* kMsgUnknownError = "Unbekannter Fehler";
 // other standard exception, kMsgUnknownError for anything else; empty when there is no error.
 std::string ErrorMessage(const std::exception_ptr& error);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

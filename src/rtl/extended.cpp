@@ -6,7 +6,7 @@
 
 #include "rtl/errors.h"
 
-namespace rtl {
+namespace korimo::rtl {
 
 namespace {
 // Round40 for the values whose exponent field is 0 or all ones: zero and infinities and
@@ -61,4 +61,4 @@ bool IsSignallingNaN(float x) {
     return allOnesExponent && hasFraction && !quietBit;
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace rtl {
+namespace korimo::rtl {
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended format");
@@ -27,4 +27,4 @@ long double Round40(long double x);
 // True when the 4-byte float with these bits is a signalling not-a-number.
 bool IsSignallingNaN(float x);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

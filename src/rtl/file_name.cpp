@@ -1,6 +1,6 @@
 #include "rtl/file_name.h"
 
-namespace rtl {
+namespace korimo::rtl {
 
 namespace {
 constexpr const char* kPathDelimiters = "\\:/";
@@ -28,4 +28,4 @@ std::string UpperCaseAscii(std::string text) {
     return text;
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

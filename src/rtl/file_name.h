@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace rtl {
+namespace korimo::rtl {
 
 // The characters after the last path delimiter.
 std::string ExtractFileName(const std::string& path);
@@ -17,4 +17,4 @@ std::string ExtractFileExt(const std::string& path);
 // Each letter a..z upper-cased; every other byte unchanged.
 std::string UpperCaseAscii(std::string text);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -12,7 +12,7 @@
 
 #include "rtl/errors.h"
 
-namespace rtl {
+namespace korimo::rtl {
 
 namespace {
 
@@ -168,4 +168,4 @@ void TMemoryStream::Write(const void* buffer, std::size_t count) {
     std::memcpy(WriteSpan(count), buffer, count);
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

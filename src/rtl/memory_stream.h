@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace rtl {
+namespace korimo::rtl {
 
 class TMemoryStream {
 public:
@@ -53,4 +53,4 @@ private:
     std::int64_t position_ = 0;
 };
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace rtl {
+namespace korimo::rtl {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::string FormatGeneral(long double x, char decimalSeparator) {
     return text;
 }
 
-}  // namespace rtl
+}  // namespace korimo::rtl

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rtl {
+namespace korimo::rtl {
 
 // The decimal digits of n, "-" before a negative value; no leading zeros, no group separators,
 // no padding.
@@ -37,4 +37,4 @@ std::string FormatFixed(long double x, int width, int decimals);
 // stored value before widening it.
 std::string FormatGeneral(long double x, char decimalSeparator);
 
-}  // namespace rtl
+}  // namespace korimo::rtl

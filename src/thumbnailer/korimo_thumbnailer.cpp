@@ -53,7 +53,7 @@ bool ParseSize(std::string_view text, int& size) {
 
 // One line on stderr; the message as the message box shows it, with a full stop.
 int Fail(const std::string& cp1252) {
-    const std::string line = "korimo-thumbnailer: " + rtl::Cp1252ToUtf8(cp1252) + ".\n";
+    const std::string line = "korimo-thumbnailer: " + korimo::rtl::Cp1252ToUtf8(cp1252) + ".\n";
     std::fputs(line.c_str(), stderr);
     return 1;
 }
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         // OUTPUT: an existing output is replaced.
         korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
     } catch (const std::exception&) {
-        return Fail(rtl::ErrorMessage(std::current_exception()));
+        return Fail(korimo::rtl::ErrorMessage(std::current_exception()));
     }
     return 0;
 }

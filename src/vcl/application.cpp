@@ -17,7 +17,7 @@
 #include "vcl/style.h"
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 TFormatSettings FormatSettings;
 
@@ -157,4 +157,4 @@ void CallEvent(const TNotifyEvent& handler, TObject* sender) {
     }
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -15,7 +15,7 @@ class QObject;
 class QTranslator;
 class QWidget;
 
-namespace vcl {
+namespace korimo::vcl {
 
 class TForm;
 
@@ -97,4 +97,4 @@ private:
 
 extern TApplication Application;
 
-}  // namespace vcl
+}  // namespace korimo::vcl

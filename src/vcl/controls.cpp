@@ -9,7 +9,7 @@
 
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 void SetBounds(QWidget& control, int left, int top, int width, int height) {
     control.setGeometry(left, top, width, height);
@@ -190,4 +190,4 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), picture_);
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -14,7 +14,7 @@
 
 #include "vcl/graphics.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 using TObject = QObject;
 // An event handler: takes the control that raised the event.
@@ -138,4 +138,4 @@ private:
     QImage picture_;
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

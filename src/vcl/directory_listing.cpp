@@ -9,7 +9,7 @@
 
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 namespace fs = std::filesystem;
 
@@ -66,4 +66,4 @@ std::string PathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vcl {
+namespace korimo::vcl {
 
 enum class TEntryKind {
     Files,        // regular files, or links to them
@@ -35,4 +35,4 @@ QString VolumeRoot(const std::string& directory);
 // A path as Qt names it, and back: the bytes of a QString path from the file system's encoding.
 std::string PathBytes(const QString& path);
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-namespace vcl {
+namespace korimo::vcl {
 
 namespace {
 
@@ -68,4 +68,4 @@ void TDirectoryWatcher::ReadEvents() {
     }
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

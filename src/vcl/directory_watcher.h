@@ -11,7 +11,7 @@
 
 class QSocketNotifier;
 
-namespace vcl {
+namespace korimo::vcl {
 
 class TDirectoryWatcher : public QObject {
 public:
@@ -35,4 +35,4 @@ private:
     QTimer settle_;
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -15,7 +15,7 @@
 #include "vcl/directory_listing.h"
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 namespace {
 
@@ -364,4 +364,4 @@ void TFileListBox::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -14,7 +14,7 @@
 #include "vcl/controls.h"
 #include "vcl/directory_watcher.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 class TDirectoryListBox;
 class TFileListBox;
@@ -101,4 +101,4 @@ private:
     TDirectoryWatcher watcher_{[this] { Refresh(); }};
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

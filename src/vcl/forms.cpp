@@ -11,7 +11,7 @@
 #include "vcl/application.h"
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 TForm::TForm() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,4 +110,4 @@ void TScreen::SetCursor(TCursor cursor) {
     SendPendingRequests();
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

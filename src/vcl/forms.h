@@ -7,7 +7,7 @@
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 class TForm : public QWidget {
 public:
@@ -70,4 +70,4 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

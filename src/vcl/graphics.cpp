@@ -8,7 +8,7 @@
 
 #include "vcl/text.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 void ApplyFont(QWidget& widget, const TFont& font) {
     QFont qfont(ToQString(font.Name));
@@ -133,4 +133,4 @@ void TBitmap::LoadFromStream(rtl::TMemoryStream& stream) {
     image_ = std::move(image);
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

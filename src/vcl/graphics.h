@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace vcl {
+namespace korimo::vcl {
 
 struct TColor {
     std::uint8_t R = 0;
@@ -78,4 +78,4 @@ private:
     QImage image_;
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyleOption>
 
-namespace vcl {
+namespace korimo::vcl {
 
 TPlainStyle::TPlainStyle() : QProxyStyle(QStringLiteral("Windows")) {}
 
@@ -48,4 +48,4 @@ void TPlainStyle::drawControl(ControlElement element, const QStyleOption* option
     painter->fillRect(option->rect, option->palette.color(QPalette::Active, role));
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

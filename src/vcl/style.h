@@ -4,7 +4,7 @@
 
 #include <QProxyStyle>
 
-namespace vcl {
+namespace korimo::vcl {
 
 class TPlainStyle : public QProxyStyle {
 public:
@@ -16,4 +16,4 @@ public:
                      const QWidget* widget) const override;
 };
 
-}  // namespace vcl
+}  // namespace korimo::vcl

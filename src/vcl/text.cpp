@@ -2,7 +2,7 @@
 
 #include "rtl/cp1252.h"
 
-namespace vcl {
+namespace korimo::vcl {
 
 namespace {
 
@@ -20,4 +20,4 @@ QString FileNameText(std::string_view name) {
     return FromUtf8(rtl::FileNameToUtf8(name));
 }
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string_view>
 
-namespace vcl {
+namespace korimo::vcl {
 
 // A Windows-1252 text as a QString.
 QString ToQString(std::string_view cp1252);
@@ -15,4 +15,4 @@ QString ToQString(std::string_view cp1252);
 // Windows-1252 shows its letters).
 QString FileNameText(std::string_view name);
 
-}  // namespace vcl
+}  // namespace korimo::vcl

@@ -446,7 +446,7 @@ TEST(FitsWriter, RefusedAndDamagedFilesLeaveNothingBehind) {
          "ffnet werden"},
         {"shorter than its header promises",
          korimo::testing::OESFileBytes(MakeHeader(2, 2, 9), std::vector<std::uint8_t>(7)),
-         rtl::kMsgEndOfFile},
+         korimo::rtl::kMsgEndOfFile},
     };
     for (const TCase& c : cases) {
         korimo::testing::TTempDir dir;
@@ -455,7 +455,7 @@ TEST(FitsWriter, RefusedAndDamagedFilesLeaveNothingBehind) {
         std::string message;
         try {
             korimo::exporter::WriteFits(input, dir.File("in.fits"), false, kCreated);
-        } catch (const rtl::ERtlError& e) {
+        } catch (const korimo::rtl::ERtlError& e) {
             message = e.Message();
         }
         EXPECT_EQ(message, c.message) << c.name;

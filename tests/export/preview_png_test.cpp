@@ -168,7 +168,7 @@ TEST(PreviewPng, RefusedDamagedAndUnwritableCasesLeaveNoFile) {
                                  std::vector<std::uint8_t>(31872 - 512));
          },
          "out.png", Raises<ERefusedFile>("Dies ist keine OES-Datei")},
-        {"cut short", cut, "out.png", Raises<rtl::EInOutError>(rtl::kMsgEndOfFile)},
+        {"cut short", cut, "out.png", Raises<korimo::rtl::EInOutError>(korimo::rtl::kMsgEndOfFile)},
         {"a preview 0 pixels wide",
          [](const TTempDir& d) {
              return WriteOESFile(d, "one.oes", MakeHeader(1, 1, 9), std::vector<std::uint8_t>(2));

@@ -24,12 +24,12 @@
 namespace {
 
 using korimo::TOESHeader;
+using korimo::rtl::ErrorMessage;
 using korimo::testing::MakeHeader;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteOESFile;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
-using rtl::ErrorMessage;
 namespace fs = std::filesystem;
 
 const std::string kCannotOpen =
@@ -122,7 +122,7 @@ struct TReadOutcome {
 
 TReadOutcome ReadPath(const std::string& path) {
     TReadOutcome out;
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     std::int16_t columns = 55;
     float yeMoDa = 1, hoMiSe = 1, integration = 1, temperature = 1;
     korimo::TRemarks remarks = {"x", "x", "x", "x"};
@@ -132,7 +132,7 @@ TReadOutcome ReadPath(const std::string& path) {
     try {
         korimo::ReadOESFile(path, samples, out.rows, columns, out.minSample, out.maxSample, yeMoDa,
                             hoMiSe, integration, temperature, remarks, header, out.failed);
-    } catch (const rtl::ERtlError& e) {
+    } catch (const korimo::rtl::ERtlError& e) {
         out.error = e.Message();
     }
     out.samples = samples.Size();

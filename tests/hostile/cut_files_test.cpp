@@ -17,6 +17,7 @@
 namespace {
 
 using korimo::TOESHeader;
+using korimo::rtl::ErrorMessage;
 using korimo::testing::BytesFloat;
 using korimo::testing::MakeHeader;
 using korimo::testing::OESFileBytes;
@@ -24,10 +25,9 @@ using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
 using korimo::view::TFileViewResult;
 using korimo::view::ViewFile;
-using rtl::ErrorMessage;
 
 struct TRead {
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     std::int16_t rows = 77, columns = 77, minSample = 0, maxSample = 0;
     float yeMoDa = 0, hoMiSe = 0, integration = 0, temperature = 0;
     korimo::TRemarks remarks;
@@ -43,7 +43,7 @@ TRead Read(const std::string& path) {
     try {
         korimo::ReadOESFile(path, r.samples, r.rows, r.columns, r.minSample, r.maxSample, r.yeMoDa,
                             r.hoMiSe, r.integration, r.temperature, r.remarks, r.header, r.failed);
-    } catch (const rtl::ERtlError&) {
+    } catch (const korimo::rtl::ERtlError&) {
         r.error = std::current_exception();
     }
     return r;
@@ -53,8 +53,8 @@ bool IsEndOfFile(const std::exception_ptr& error) {
     if (!error) return false;
     try {
         std::rethrow_exception(error);
-    } catch (const rtl::EInOutError& e) {
-        return e.Message() == rtl::kMsgEndOfFile;
+    } catch (const korimo::rtl::EInOutError& e) {
+        return e.Message() == korimo::rtl::kMsgEndOfFile;
     } catch (...) {
     }
     return false;
@@ -241,7 +241,7 @@ TEST(NegativeSizes, NoRowsButPositiveColumnsEndInTheDivisionByZero) {
                                                            std::vector<std::uint8_t>(8, 0));
     const TFileViewResult view = ViewFile(path);
     ASSERT_TRUE(view.Error);
-    EXPECT_THROW(std::rethrow_exception(view.Error), rtl::EZeroDivide);
+    EXPECT_THROW(std::rethrow_exception(view.Error), korimo::rtl::EZeroDivide);
     EXPECT_FALSE(view.PreviewShown);
     EXPECT_FALSE(view.MemoCleared);
 }

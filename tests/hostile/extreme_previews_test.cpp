@@ -15,11 +15,11 @@ TEST(ExtremePreviews, AnImageOf32767ColumnsIsPaintedToItsEnd) {
     // FY = 32767 / 1 * 0.75; at zoom 0.001 the last cell is columns 32..32, lines 24..48.
     std::vector<std::int16_t> values(32767);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int16_t>(i % 256);
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     samples.Write(values.data(), 2 * values.size());
     korimo::TGreyTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::int16_t>(i % 256);
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream bitmap;
     korimo::WritePreviewBitmap(samples, korimo::GreyPalette, 1, 32767, 0.001f, table, bitmap);
     ASSERT_EQ(bitmap.Size(), 1078 + 32 * 48);
     // Screen column 32 shows the last column that reaches it: trunc(c * 0.001f) = 32 up to
@@ -47,13 +47,13 @@ TEST(ExtremePreviews, CellsWrappedFarBeyondAnEmptyBitmapCostNothing) {
     // Zoom -262.144: the cell bounds wrap as 16 bits; the last cell gives W = 1 (S = 0) and
     // H = 26084, so every position lies beyond the bitmap's width.
     std::vector<std::int16_t> values(32662, 100);  // the row is 105 samples short
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     samples.Write(values.data(), 2 * values.size());
     korimo::TGreyTable table{};
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream bitmap;
     EXPECT_THROW(korimo::WritePreviewBitmap(samples, korimo::GreyPalette, 1, 32767,
                                             -262.1440124511719f, table, bitmap),
-                 rtl::EStreamReadError);
+                 korimo::rtl::EStreamReadError);
     EXPECT_EQ(bitmap.Size(), 1078);
 }
 

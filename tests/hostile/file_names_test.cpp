@@ -65,7 +65,7 @@ TEST(FileNames, OddNamesReachTheMemoAndThePrintoutOnOneLine) {
                                                                korimo::testing::Bytes16(values));
 
         const auto view = korimo::view::ViewFile(path);
-        ASSERT_EQ(view.MemoLines.size(), 5u) << rtl::ErrorMessage(view.Error);
+        ASSERT_EQ(view.MemoLines.size(), 5u) << korimo::rtl::ErrorMessage(view.Error);
         EXPECT_EQ(view.MemoLines[0], c.memo);
 
         const auto run = RunCli(dir, {"summary", path});

@@ -18,8 +18,8 @@
 namespace {
 
 using korimo::TOESHeader;
+using korimo::rtl::ErrorMessage;
 using korimo::testing::TTempDir;
-using rtl::ErrorMessage;
 
 // What a field is used for, which decides where a value that is no finite number stops.
 enum class TRole {
@@ -165,7 +165,7 @@ TEST(FloatFields, EveryFieldWithEverySpecialValue) {
             EXPECT_EQ(view.MemoLines.size(), want.memoLines);
             if (want.invalidOp) {
                 ASSERT_TRUE(view.Error);
-                EXPECT_THROW(std::rethrow_exception(view.Error), rtl::EInvalidOp);
+                EXPECT_THROW(std::rethrow_exception(view.Error), korimo::rtl::EInvalidOp);
             } else {
                 EXPECT_FALSE(view.Error) << ErrorMessage(view.Error);
             }
@@ -183,7 +183,7 @@ TEST(FloatFields, EveryFieldWithEverySpecialValue) {
             try {
                 korimo::view::FillHeaderTexts(
                     header, '.', [&](std::size_t, const std::string& t) { texts.push_back(t); });
-            } catch (const rtl::EInvalidOp&) {
+            } catch (const korimo::rtl::EInvalidOp&) {
                 failed = true;
             }
             if (DialogFails(field.role, value.kind)) {

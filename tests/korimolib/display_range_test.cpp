@@ -16,8 +16,8 @@ namespace {
 using korimo::FindDisplayRange;
 
 // A sample stream holding values, two bytes each, little-endian.
-rtl::TMemoryStream StreamOf(const std::vector<std::int16_t>& values) {
-    rtl::TMemoryStream stream;
+korimo::rtl::TMemoryStream StreamOf(const std::vector<std::int16_t>& values) {
+    korimo::rtl::TMemoryStream stream;
     for (const std::int16_t v : values) {
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v & 0xFF),
                                        static_cast<std::uint8_t>((v >> 8) & 0xFF)};
@@ -113,7 +113,7 @@ TEST(FindDisplayRange, CutsOfTheListedHistograms) {
         // Rows and Columns may be swapped without changing the cuts.
         for (const bool swapped : {false, true}) {
             SCOPED_TRACE(swapped ? "rows and columns swapped" : "as given");
-            rtl::TMemoryStream stream = StreamOf(c.samples);
+            korimo::rtl::TMemoryStream stream = StreamOf(c.samples);
             stream.SetPosition(6);  // the routine reads from the start whatever the position
             std::int16_t low = -1;
             std::int16_t high = -1;
@@ -130,7 +130,7 @@ TEST(FindDisplayRange, ReadsOnlyRowsTimesColumnsSamples) {
     // The first 100 samples are 0..99; the 100 after them are 30000 and must not count.
     std::vector<std::int16_t> s = Ascending(100);
     Append(s, 100, 30000);
-    rtl::TMemoryStream stream = StreamOf(s);
+    korimo::rtl::TMemoryStream stream = StreamOf(s);
     std::int16_t low = 0;
     std::int16_t high = 0;
     FindDisplayRange(stream, 10, 10, low, high);
@@ -158,7 +158,7 @@ TEST(FindDisplayRange, WithoutSamplesTheLowCutLiesAboveTheHighCut) {
         SCOPED_TRACE(c.name);
         std::vector<std::int16_t> s;
         Append(s, 4, 7);
-        rtl::TMemoryStream stream = StreamOf(s);
+        korimo::rtl::TMemoryStream stream = StreamOf(s);
         stream.SetPosition(4);
         std::int16_t low = 100;
         std::int16_t high = 100;
@@ -183,12 +183,12 @@ TEST(FindDisplayRange, ShortStreamRaisesAndLeavesTheCuts) {
         SCOPED_TRACE(c.name);
         std::vector<std::int16_t> s;
         Append(s, 12, 9);
-        rtl::TMemoryStream full = StreamOf(s);
-        rtl::TMemoryStream stream;
+        korimo::rtl::TMemoryStream full = StreamOf(s);
+        korimo::rtl::TMemoryStream stream;
         stream.Write(full.Data(), c.bytes);
         std::int16_t low = 1234;
         std::int16_t high = 4321;
-        EXPECT_THROW(FindDisplayRange(stream, 3, 4, low, high), rtl::EStreamReadError);
+        EXPECT_THROW(FindDisplayRange(stream, 3, 4, low, high), korimo::rtl::EStreamReadError);
         EXPECT_EQ(low, 1234);
         EXPECT_EQ(high, 4321);
     }
@@ -199,7 +199,7 @@ TEST(FindDisplayRange, PercentTestsHoldForLargeImages) {
     // high test needs the wide product. 250,001 samples of 0 are just over 1 %.
     const std::int16_t side = 5000;
     const std::int64_t n = std::int64_t{side} * side;
-    rtl::TMemoryStream stream;
+    korimo::rtl::TMemoryStream stream;
     stream.SetSize(2 * n);
     std::uint8_t* bytes = stream.Data();
     const std::int16_t bright = 1000;

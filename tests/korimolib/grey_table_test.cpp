@@ -183,8 +183,8 @@ TEST(BuildGreyTable, FortyBitSlopeDiffersFromDoubleArithmetic) {
 
 TEST(BuildGreyTable, EqualTopAndBottomRaise) {
     TGreyTable table = Stale();
-    EXPECT_THROW(BuildGreyTable(table, 10, 20, 7, 7), rtl::ERtlError);
-    EXPECT_THROW(BuildGreyTable(table, 10, 10, 0, 0), rtl::ERtlError);
+    EXPECT_THROW(BuildGreyTable(table, 10, 20, 7, 7), korimo::rtl::ERtlError);
+    EXPECT_THROW(BuildGreyTable(table, 10, 10, 0, 0), korimo::rtl::ERtlError);
 }
 
 }  // namespace

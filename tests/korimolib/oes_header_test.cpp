@@ -192,16 +192,16 @@ TEST(SplitRules, RaiseTheFloatingPointErrorWhenAPartDoesNotFit32Bits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float bad[] = {inf, -inf, nan, 3.0e38f, -3.0e38f};
     for (float v : bad) {
-        EXPECT_THROW(SplitDate(v, THeldAs::Signed), rtl::EInvalidOp) << v;
-        EXPECT_THROW(SplitHMS(v, THeldAs::Signed), rtl::EInvalidOp) << v;
+        EXPECT_THROW(SplitDate(v, THeldAs::Signed), korimo::rtl::EInvalidOp) << v;
+        EXPECT_THROW(SplitHMS(v, THeldAs::Signed), korimo::rtl::EInvalidOp) << v;
     }
     // 2^31 * 512 and 2^31 * 3600: the first part is 2^31.
-    EXPECT_THROW(SplitDate(1099511627776.0f, THeldAs::Unsigned), rtl::EInvalidOp);
-    EXPECT_THROW(SplitHMS(7730941132800.0f, THeldAs::Unsigned), rtl::EInvalidOp);
+    EXPECT_THROW(SplitDate(1099511627776.0f, THeldAs::Unsigned), korimo::rtl::EInvalidOp);
+    EXPECT_THROW(SplitHMS(7730941132800.0f, THeldAs::Unsigned), korimo::rtl::EInvalidOp);
     try {
         SplitHMS(nan, THeldAs::Signed);
         ADD_FAILURE() << "no error";
-    } catch (const rtl::EInvalidOp& e) {
+    } catch (const korimo::rtl::EInvalidOp& e) {
         EXPECT_EQ(e.Message(),
                   "Fehler bei Flie\xDF"
                   "kommaoperation");
@@ -210,9 +210,9 @@ TEST(SplitRules, RaiseTheFloatingPointErrorWhenAPartDoesNotFit32Bits) {
 
 TEST(SplitRules, LaterStepsComputeWithTheHeldParts) {
     // 2^36 / 512 = 2^27 is held as 0, so the month is 2^36 / 32 = 2^31, which does not fit.
-    EXPECT_THROW(SplitDate(68719476736.0f, THeldAs::Unsigned), rtl::EInvalidOp);
+    EXPECT_THROW(SplitDate(68719476736.0f, THeldAs::Unsigned), korimo::rtl::EInvalidOp);
     // 2^37 / 3600 fits, but with its low 16 bits the minutes come out above 2^31.
-    EXPECT_THROW(SplitHMS(137438953472.0f, THeldAs::Unsigned), rtl::EInvalidOp);
+    EXPECT_THROW(SplitHMS(137438953472.0f, THeldAs::Unsigned), korimo::rtl::EInvalidOp);
     // 65536 hours: the first part is held as 0, the minutes 3932160 as 0, and the third part
     // keeps the whole value.
     const auto hms = SplitHMS(235929600.0f, THeldAs::Unsigned);

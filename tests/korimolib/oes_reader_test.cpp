@@ -69,7 +69,7 @@ struct TOutputs {
         return std::memcmp(&header, bytes.data(), sizeof header) == 0;
     }
 
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     std::int16_t rows = -7, columns = -9, minSample = -1, maxSample = -1;
     float yeMoDa = 99, hoMiSe = 99, integration = 99, temperature = 99;
     TRemarks remarks;
@@ -360,7 +360,7 @@ TEST(ReadOESFile, AHeaderShorterThan512BytesRaisesEndOfFileAndKeepsTheRest) {
         try {
             out.Read(path);
             ADD_FAILURE() << "no error";
-        } catch (const rtl::EInOutError& e) {
+        } catch (const korimo::rtl::EInOutError& e) {
             EXPECT_EQ(e.Message(), kEndOfFile);
         }
         ExpectStartValues(out);
@@ -409,7 +409,7 @@ TEST(ReadOESFile, APixelAreaShortOfRowsKeepsTheCompleteRowsAndRaisesEndOfFile) {
         try {
             out.Read(path);
             ADD_FAILURE() << "no error";
-        } catch (const rtl::EInOutError& e) {
+        } catch (const korimo::rtl::EInOutError& e) {
             EXPECT_EQ(e.Message(), kEndOfFile);
         }
         EXPECT_TRUE(out.failed);
@@ -489,10 +489,10 @@ TEST(ReadOESFile, AFloatThatCannotBeConvertedRaisesAndKeepsTheSamplesBefore) {
         try {
             out.Read(path);
             ADD_FAILURE() << "no error";
-        } catch (const rtl::EInvalidOp& e) {
+        } catch (const korimo::rtl::EInvalidOp& e) {
             raised = TError::InvalidOp;
             message = e.Message();
-        } catch (const rtl::EInOutError& e) {
+        } catch (const korimo::rtl::EInOutError& e) {
             raised = TError::EndOfFile;
             message = e.Message();
         }

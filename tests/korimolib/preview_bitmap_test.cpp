@@ -33,16 +33,16 @@ constexpr std::int64_t kPixels = 1078;  // offset of the pixel area
 // the last to the first and columns from the first to the last. Positions beyond the bitmap's
 // width or height are dropped.
 
-void Put(rtl::TMemoryStream& out, std::uint32_t value, int bytes) {
+void Put(korimo::rtl::TMemoryStream& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         const auto b = static_cast<std::uint8_t>(value >> (8 * i));
         out.Write(&b, 1);
     }
 }
 
-void ReferencePreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette, std::int16_t rows,
-                            std::int16_t columns, float zoom, const TGreyTable& table,
-                            rtl::TMemoryStream& bitmap) {
+void ReferencePreviewBitmap(korimo::rtl::TMemoryStream& samples, const TPalette& palette,
+                            std::int16_t rows, std::int16_t columns, float zoom,
+                            const TGreyTable& table, korimo::rtl::TMemoryStream& bitmap) {
     const TReferenceCell last = ReferenceCell(columns, rows, columns, rows, zoom);
     const std::int32_t w = last.x1;
     const std::int32_t h = last.y1;
@@ -91,21 +91,22 @@ void ReferencePreviewBitmap(rtl::TMemoryStream& samples, const TPalette& palette
 
 // ---------------------------------------------------------------------------------------------
 
-std::uint32_t Get(const rtl::TMemoryStream& stream, std::int64_t offset, int bytes) {
+std::uint32_t Get(const korimo::rtl::TMemoryStream& stream, std::int64_t offset, int bytes) {
     std::uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | stream.Data()[offset + i];
     return value;
 }
 
 // The byte shown at screen position (x, y), both from 1; the lines are stored bottom-up.
-std::uint8_t Shown(const rtl::TMemoryStream& bitmap, int x, int y) {
+std::uint8_t Shown(const korimo::rtl::TMemoryStream& bitmap, int x, int y) {
     const auto s = static_cast<std::int64_t>(Get(bitmap, 18, 4));
     const auto h = static_cast<std::int64_t>(Get(bitmap, 22, 4));
     return bitmap.Data()[kPixels + (h - y) * s + (x - 1)];
 }
 
-rtl::TMemoryStream SamplesOf(int columns, int rows, const std::function<int(int, int)>& value) {
-    rtl::TMemoryStream stream;
+korimo::rtl::TMemoryStream SamplesOf(int columns, int rows,
+                                     const std::function<int(int, int)>& value) {
+    korimo::rtl::TMemoryStream stream;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             const auto v = static_cast<std::int16_t>(value(c, r));
@@ -177,14 +178,14 @@ TEST(PixelCell, CellsOfTheListedImages) {
 
 TEST(PixelCell, ExactlyOneSizeZeroDividesByZero) {
     std::int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    EXPECT_THROW(PixelCell(1, 1, 0, 5, 1.0f, x0, y0, x1, y1), rtl::EZeroDivide);
-    EXPECT_THROW(PixelCell(1, 1, 5, 0, 1.0f, x0, y0, x1, y1), rtl::EZeroDivide);
+    EXPECT_THROW(PixelCell(1, 1, 0, 5, 1.0f, x0, y0, x1, y1), korimo::rtl::EZeroDivide);
+    EXPECT_THROW(PixelCell(1, 1, 5, 0, 1.0f, x0, y0, x1, y1), korimo::rtl::EZeroDivide);
 }
 
 TEST(PixelCell, BoundOutsideThe32BitRangeIsAFloatingPointError) {
     std::int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    EXPECT_THROW(PixelCell(1, 1, 5, 5, 3.0e9f, x0, y0, x1, y1), rtl::EInvalidOp);
-    EXPECT_THROW(PixelCell(1, 1, 5, 5, -3.0e9f, x0, y0, x1, y1), rtl::EInvalidOp);
+    EXPECT_THROW(PixelCell(1, 1, 5, 5, 3.0e9f, x0, y0, x1, y1), korimo::rtl::EInvalidOp);
+    EXPECT_THROW(PixelCell(1, 1, 5, 5, -3.0e9f, x0, y0, x1, y1), korimo::rtl::EInvalidOp);
 }
 
 TEST(WritePreviewBitmap, HeaderFieldsAndSizes) {
@@ -206,8 +207,9 @@ TEST(WritePreviewBitmap, HeaderFieldsAndSizes) {
     };
     for (const TSizeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        rtl::TMemoryStream samples = SamplesOf(c.columns, c.rows, [](int, int) { return 1; });
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream samples =
+            SamplesOf(c.columns, c.rows, [](int, int) { return 1; });
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, IdentityTable(),
                            bitmap);
         const std::uint32_t fileSize = c.width * c.height + 1078;
@@ -230,10 +232,10 @@ TEST(WritePreviewBitmap, HeaderFieldsAndSizes) {
 }
 
 TEST(WritePreviewBitmap, PaletteIsWrittenBlueGreenRedTimesFour) {
-    rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 0; });
+    korimo::rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 0; });
     // The grey palette: black, grey index 3 as pure red 4, the top four as 252 grey.
     {
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, 4, 4, 1.0f, IdentityTable(), bitmap);
         struct TEntry {
             int index;
@@ -254,7 +256,7 @@ TEST(WritePreviewBitmap, PaletteIsWrittenBlueGreenRedTimesFour) {
             palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4),
                           static_cast<std::uint8_t>(63 - i % 64)};
         }
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, palette, 4, 4, 1.0f, IdentityTable(), bitmap);
         for (std::size_t i = 0; i < palette.size(); ++i) {
             const std::uint8_t* entry = bitmap.Data() + 54 + 4 * i;
@@ -331,11 +333,12 @@ TEST(WritePreviewBitmap, ScreenLinesAndColumnsShowTheListedRowsAndColumns) {
     for (const TShowCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Samples that tell their column (then their row); the table passes them through.
-        rtl::TMemoryStream byColumn =
+        korimo::rtl::TMemoryStream byColumn =
             SamplesOf(c.columns, c.rows, [](int col, int) { return col; });
-        rtl::TMemoryStream byRow = SamplesOf(c.columns, c.rows, [](int, int row) { return row; });
-        rtl::TMemoryStream columnBitmap;
-        rtl::TMemoryStream rowBitmap;
+        korimo::rtl::TMemoryStream byRow =
+            SamplesOf(c.columns, c.rows, [](int, int row) { return row; });
+        korimo::rtl::TMemoryStream columnBitmap;
+        korimo::rtl::TMemoryStream rowBitmap;
         WritePreviewBitmap(byColumn, GreyPalette, c.rows, c.columns, c.zoom, IdentityTable(),
                            columnBitmap);
         WritePreviewBitmap(byRow, GreyPalette, c.rows, c.columns, c.zoom, IdentityTable(),
@@ -360,8 +363,8 @@ TEST(WritePreviewBitmap, ScreenLinesAndColumnsShowTheListedRowsAndColumns) {
 TEST(WritePreviewBitmap, PositionsBeyondTheWidthAreDropped) {
     // 100x100 at zoom 1: W = 101 and S = 100. The cells of column 100 reach screen column 101,
     // which must neither show up at the start of the line above nor grow the stream.
-    rtl::TMemoryStream samples = SamplesOf(100, 100, [](int col, int) { return col; });
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream samples = SamplesOf(100, 100, [](int col, int) { return col; });
+    korimo::rtl::TMemoryStream bitmap;
     WritePreviewBitmap(samples, GreyPalette, 100, 100, 1.0f, IdentityTable(), bitmap);
     EXPECT_EQ(bitmap.Size(), 11178);
     for (int y = 1; y <= 101; ++y) {
@@ -382,8 +385,8 @@ TEST(WritePreviewBitmap, GreyIndexIsTheLowByteOfTheTableEntry) {
         SCOPED_TRACE(c.name);
         TGreyTable table{};
         table[4711] = c.entry;
-        rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 4711; });
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 4711; });
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, 4, 4, 1.0f, table, bitmap);
         ASSERT_EQ(bitmap.Size(), kPixels + 4 * 5);
         for (std::int64_t i = kPixels; i < bitmap.Size(); ++i) {
@@ -394,8 +397,8 @@ TEST(WritePreviewBitmap, GreyIndexIsTheLowByteOfTheTableEntry) {
 
 TEST(WritePreviewBitmap, PositionsThatNoCellCoversStayBlack) {
     // At zoom 2.7 the first cell starts at screen column 2 and line 2.
-    rtl::TMemoryStream samples = SamplesOf(10, 10, [](int, int) { return 9; });
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream samples = SamplesOf(10, 10, [](int, int) { return 9; });
+    korimo::rtl::TMemoryStream bitmap;
     WritePreviewBitmap(samples, GreyPalette, 10, 10, 2.7f, IdentityTable(), bitmap);
     ASSERT_EQ(Get(bitmap, 18, 4), 28u);
     ASSERT_EQ(Get(bitmap, 22, 4), 29u);
@@ -424,8 +427,8 @@ TEST(WritePreviewBitmap, ImagesWithoutPixels) {
     };
     for (const TEmptyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        rtl::TMemoryStream samples;  // no sample is read
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream samples;  // no sample is read
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, 1.0f, IdentityTable(), bitmap);
         ASSERT_EQ(bitmap.Size(), 1078 + c.width * c.height);
         EXPECT_EQ(Get(bitmap, 2, 4), 1078 + c.width * c.height);
@@ -446,31 +449,31 @@ TEST(WritePreviewBitmap, ExactlyOneSizeZeroRaisesBeforeWriting) {
     const TZeroCase cases[] = {{"no rows", 5, 0}, {"no columns", 0, 5}};
     for (const TZeroCase& c : cases) {
         SCOPED_TRACE(c.name);
-        rtl::TMemoryStream samples = SamplesOf(5, 1, [](int, int) { return 1; });
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream samples = SamplesOf(5, 1, [](int, int) { return 1; });
+        korimo::rtl::TMemoryStream bitmap;
         EXPECT_THROW(WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, 1.0f,
                                         IdentityTable(), bitmap),
-                     rtl::EZeroDivide);
+                     korimo::rtl::EZeroDivide);
         EXPECT_EQ(bitmap.Size(), 0);
     }
 }
 
 TEST(WritePreviewBitmap, ZoomBeyondThe32BitRangeRaisesBeforeWriting) {
-    rtl::TMemoryStream samples = SamplesOf(5, 5, [](int, int) { return 1; });
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream samples = SamplesOf(5, 5, [](int, int) { return 1; });
+    korimo::rtl::TMemoryStream bitmap;
     EXPECT_THROW(WritePreviewBitmap(samples, GreyPalette, 5, 5, 3.0e9f, IdentityTable(), bitmap),
-                 rtl::EInvalidOp);
+                 korimo::rtl::EInvalidOp);
     EXPECT_EQ(bitmap.Size(), 0);
 }
 
 TEST(WritePreviewBitmap, ShortStreamRaisesAfterTheZeroedArea) {
     // 4x4 at zoom 1 (S = 4, H = 5) with 15 samples: the last row, painted first, has its
     // columns 1..3 (all grey 7) and then ends. Their cells cover columns 1..4 of lines 4 and 5.
-    rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 7; });
+    korimo::rtl::TMemoryStream samples = SamplesOf(4, 4, [](int, int) { return 7; });
     samples.SetSize(30);
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream bitmap;
     EXPECT_THROW(WritePreviewBitmap(samples, GreyPalette, 4, 4, 1.0f, IdentityTable(), bitmap),
-                 rtl::EStreamReadError);
+                 korimo::rtl::EStreamReadError);
     ASSERT_EQ(bitmap.Size(), kPixels + 20);
     EXPECT_EQ(Get(bitmap, 2, 4), kPixels + 20);
     EXPECT_EQ(Get(bitmap, 18, 4), 4u);
@@ -528,9 +531,9 @@ std::vector<TReferenceCase> ReferenceCases() {
     };
 }
 
-rtl::TMemoryStream RandomSamples(int count, std::mt19937& random) {
+korimo::rtl::TMemoryStream RandomSamples(int count, std::mt19937& random) {
     std::uniform_int_distribution<int> value(0, 32766);
-    rtl::TMemoryStream stream;
+    korimo::rtl::TMemoryStream stream;
     for (int i = 0; i < count; ++i) {
         const auto v = static_cast<std::int16_t>(value(random));
         stream.Write(&v, 2);
@@ -546,7 +549,8 @@ TGreyTable RandomTable(std::mt19937& random) {
 }
 
 // Offset of the first byte in which two streams differ, or -1 when they are equal.
-std::int64_t FirstDifference(const rtl::TMemoryStream& a, const rtl::TMemoryStream& b) {
+std::int64_t FirstDifference(const korimo::rtl::TMemoryStream& a,
+                             const korimo::rtl::TMemoryStream& b) {
     const std::int64_t common = std::min(a.Size(), b.Size());
     for (std::int64_t i = 0; i < common; ++i) {
         if (a.Data()[i] != b.Data()[i]) return i;
@@ -560,10 +564,10 @@ TEST(WritePreviewBitmap, MatchesTheReferencePainter) {
     for (const TReferenceCase& c : ReferenceCases()) {
         SCOPED_TRACE(c.name);
         const int count = std::max(0, int{c.columns}) * std::max(0, int{c.rows});
-        rtl::TMemoryStream samples = RandomSamples(count, random);
-        rtl::TMemoryStream expected;
+        korimo::rtl::TMemoryStream samples = RandomSamples(count, random);
+        korimo::rtl::TMemoryStream expected;
         ReferencePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, expected);
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, bitmap);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1)
             << "sizes " << bitmap.Size() << " and " << expected.Size();
@@ -606,16 +610,16 @@ TEST(WritePreviewBitmap, ShortStreamsMatchTheReferencePainter) {
     const TGreyTable table = RandomTable(random);
     for (const TShortCase& c : cases) {
         SCOPED_TRACE(c.name);
-        rtl::TMemoryStream samples = RandomSamples(c.columns * c.rows, random);
+        korimo::rtl::TMemoryStream samples = RandomSamples(c.columns * c.rows, random);
         samples.SetSize(samples.Size() - c.missing);
-        rtl::TMemoryStream expected;
+        korimo::rtl::TMemoryStream expected;
         EXPECT_THROW(ReferencePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table,
                                             expected),
-                     rtl::EStreamReadError);
-        rtl::TMemoryStream bitmap;
+                     korimo::rtl::EStreamReadError);
+        korimo::rtl::TMemoryStream bitmap;
         EXPECT_THROW(
             WritePreviewBitmap(samples, GreyPalette, c.rows, c.columns, c.zoom, table, bitmap),
-            rtl::EStreamReadError);
+            korimo::rtl::EStreamReadError);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1)
             << "sizes " << bitmap.Size() << " and " << expected.Size();
     }
@@ -629,12 +633,12 @@ TEST(WritePreviewBitmap, WritesFromTheStartOfAStreamThatHoldsBytes) {
     const TReuseCase cases[] = {{"shorter than the bitmap", 3000}, {"longer", 200000}};
     std::mt19937 random(77);
     const TGreyTable table = RandomTable(random);
-    rtl::TMemoryStream samples = RandomSamples(192 * 165, random);
+    korimo::rtl::TMemoryStream samples = RandomSamples(192 * 165, random);
     for (const TReuseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        rtl::TMemoryStream expected;
-        rtl::TMemoryStream bitmap;
-        for (rtl::TMemoryStream* out : {&expected, &bitmap}) {
+        korimo::rtl::TMemoryStream expected;
+        korimo::rtl::TMemoryStream bitmap;
+        for (korimo::rtl::TMemoryStream* out : {&expected, &bitmap}) {
             out->SetSize(c.before);
             std::memset(out->Data(), 0xAA, static_cast<std::size_t>(c.before));
             out->SetPosition(c.before / 2);
@@ -658,10 +662,10 @@ TEST(WritePreviewBitmap, WidestImageIsWrittenLikeTheReferencePainter) {
         SCOPED_TRACE(zoom);
         std::mt19937 random(32767);
         const TGreyTable table = RandomTable(random);
-        rtl::TMemoryStream samples = RandomSamples(32767, random);
-        rtl::TMemoryStream expected;
+        korimo::rtl::TMemoryStream samples = RandomSamples(32767, random);
+        korimo::rtl::TMemoryStream expected;
         ReferencePreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, expected);
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         WritePreviewBitmap(samples, GreyPalette, 1, 32767, zoom, table, bitmap);
         EXPECT_EQ(FirstDifference(bitmap, expected), -1);
     }

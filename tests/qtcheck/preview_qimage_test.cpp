@@ -57,7 +57,7 @@ TEST(PreviewBitmapDecodedByQt, EveryPixelHasTheColourOfTheSampleShown) {
         const auto sample = [](int col, int row) {
             return (col * 97 + row * 61 + (col * row) % 50) % 32767;
         };
-        rtl::TMemoryStream samples;
+        korimo::rtl::TMemoryStream samples;
         for (int r = 1; r <= c.rows; ++r) {
             for (int col = 1; col <= c.columns; ++col) {
                 const auto v = static_cast<std::int16_t>(sample(col, r));
@@ -71,7 +71,7 @@ TEST(PreviewBitmapDecodedByQt, EveryPixelHasTheColourOfTheSampleShown) {
         ASSERT_LT(low, high);
         korimo::TGreyTable table;
         korimo::BuildGreyTable(table, low, high, 0, 255);
-        rtl::TMemoryStream bitmap;
+        korimo::rtl::TMemoryStream bitmap;
         korimo::WritePreviewBitmap(samples, korimo::GreyPalette, static_cast<std::int16_t>(c.rows),
                                    static_cast<std::int16_t>(c.columns), 1.0f, table, bitmap);
 
@@ -117,11 +117,11 @@ TEST(PreviewBitmapDecodedByQt, EveryPixelHasTheColourOfTheSampleShown) {
 }
 
 TEST(PreviewBitmapDecodedByQt, ColourTableIsTheGreyPaletteTimesFour) {
-    rtl::TMemoryStream samples;
+    korimo::rtl::TMemoryStream samples;
     const std::int16_t zero = 0;
     for (int i = 0; i < 16; ++i) samples.Write(&zero, 2);
     korimo::TGreyTable table{};
-    rtl::TMemoryStream bitmap;
+    korimo::rtl::TMemoryStream bitmap;
     korimo::WritePreviewBitmap(samples, korimo::GreyPalette, 4, 4, 1.0f, table, bitmap);
     const QImage image = QImage::fromData(QByteArray(reinterpret_cast<const char*>(bitmap.Data()),
                                                      static_cast<qsizetype>(bitmap.Size())),

@@ -18,7 +18,7 @@ using korimo::testing::WriteFile;
 TEST(ByteFile, ReadsBlocksAndRaisesAtTheEndLeavingTheBytesThatWereThere) {
     TTempDir dir;
     WriteFile(dir.File("f"), std::string("12345"));
-    rtl::TByteFile file;
+    korimo::rtl::TByteFile file;
     ASSERT_TRUE(file.Open(dir.File("f")));
     EXPECT_EQ(file.Size(), 5);
     std::array<char, 3> block{};
@@ -28,7 +28,7 @@ TEST(ByteFile, ReadsBlocksAndRaisesAtTheEndLeavingTheBytesThatWereThere) {
     try {
         file.ReadBlock(block.data(), 3);
         ADD_FAILURE() << "no end-of-file error";
-    } catch (const rtl::EInOutError& e) {
+    } catch (const korimo::rtl::EInOutError& e) {
         EXPECT_EQ(e.Message(), "Lesen nach Dateiende (EOF)");
     }
     EXPECT_EQ(std::memcmp(block.data(), "45.", 3), 0);
@@ -36,7 +36,7 @@ TEST(ByteFile, ReadsBlocksAndRaisesAtTheEndLeavingTheBytesThatWereThere) {
 
 TEST(ByteFile, OpensOnlyRegularFiles) {
     TTempDir dir;
-    rtl::TByteFile file;
+    korimo::rtl::TByteFile file;
     EXPECT_FALSE(file.Open(dir.File("missing")));
     EXPECT_FALSE(file.Open(dir.Path().string()));  // a directory
     const std::string fifo = dir.File("pipe");
@@ -47,8 +47,8 @@ TEST(ByteFile, OpensOnlyRegularFiles) {
 TEST(ByteFile, OpensAFileThatAnotherWriterHoldsOpen) {
     TTempDir dir;
     WriteFile(dir.File("shared"), std::string("abc"));
-    rtl::TByteFile first;
-    rtl::TByteFile second;
+    korimo::rtl::TByteFile first;
+    korimo::rtl::TByteFile second;
     ASSERT_TRUE(first.Open(dir.File("shared")));
     EXPECT_TRUE(second.Open(dir.File("shared")));
 }
@@ -75,11 +75,11 @@ TEST(ReadFirstTextLine, EndsAtCarriageReturnOrEndOfFileMark) {
     for (const auto& c : cases) {
         WriteFile(dir.File("t"), c.content);
         std::string line = "junk";
-        ASSERT_TRUE(rtl::ReadFirstTextLine(dir.File("t"), 6, line)) << c.name;
+        ASSERT_TRUE(korimo::rtl::ReadFirstTextLine(dir.File("t"), 6, line)) << c.name;
         EXPECT_EQ(line, c.expected) << c.name;
     }
     std::string line;
-    EXPECT_FALSE(rtl::ReadFirstTextLine(dir.File("none"), 6, line));
+    EXPECT_FALSE(korimo::rtl::ReadFirstTextLine(dir.File("none"), 6, line));
 }
 
 }  // namespace

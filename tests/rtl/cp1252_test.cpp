@@ -54,7 +54,7 @@ std::string Byte(unsigned char b) {
 
 TEST(Cp1252ToUtf8, MapsBytes0x80To0x9FByTheTable) {
     for (const auto& c : kHighControlBlock) {
-        EXPECT_EQ(rtl::Cp1252ToUtf8(Byte(c.byte)), c.utf8) << c.name;
+        EXPECT_EQ(korimo::rtl::Cp1252ToUtf8(Byte(c.byte)), c.utf8) << c.name;
     }
 }
 
@@ -79,17 +79,17 @@ TEST(Cp1252ToUtf8, KeepsAsciiAndMapsTheUpperHalfToLatin1) {
     };
     for (const auto& c : cases) {
         const std::string expected = c.utf8 ? std::string(c.utf8) : c.cp1252;
-        EXPECT_EQ(rtl::Cp1252ToUtf8(c.cp1252), expected) << c.name;
+        EXPECT_EQ(korimo::rtl::Cp1252ToUtf8(c.cp1252), expected) << c.name;
     }
 }
 
 TEST(FileNameToCp1252, TakesBackEveryByteOfTheCodePage) {
     for (const auto& c : kHighControlBlock) {
-        EXPECT_EQ(rtl::FileNameToCp1252(c.utf8), Byte(c.byte)) << c.name;
+        EXPECT_EQ(korimo::rtl::FileNameToCp1252(c.utf8), Byte(c.byte)) << c.name;
     }
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    EXPECT_EQ(rtl::FileNameToCp1252(rtl::Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(korimo::rtl::FileNameToCp1252(korimo::rtl::Cp1252ToUtf8(all)), all);
 }
 
 TEST(FileNameToCp1252, RoundTripsUtf8NamesInsideTheCodePage) {
@@ -102,7 +102,7 @@ TEST(FileNameToCp1252, RoundTripsUtf8NamesInsideTheCodePage) {
         "\xC2\xA0\xC3\xBF\xC5\xB8\xE2\x84\xA2",
     };
     for (const char* name : names) {
-        EXPECT_EQ(rtl::Cp1252ToUtf8(rtl::FileNameToCp1252(name)), name) << name;
+        EXPECT_EQ(korimo::rtl::Cp1252ToUtf8(korimo::rtl::FileNameToCp1252(name)), name) << name;
     }
 }
 
@@ -127,7 +127,8 @@ TEST(FileNameToCp1252, ConvertsValidSequencesAndKeepsStrayBytes) {
         {"byte 0xFF", "\xFF\xFE", "\xFF\xFE"},
         {"stray byte then a valid sequence", "\xE9\xC3\xA9", "\xE9\xE9"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(korimo::rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
 }
 
 TEST(FileNameToCp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
@@ -145,7 +146,8 @@ TEST(FileNameToCp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
         {"largest code point", "\xF4\x8F\xBF\xBF", "?"},
         {"replacement character", "\xEF\xBF\xBD", "?"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(korimo::rtl::FileNameToCp1252(c.fileName), c.expected) << c.name;
 }
 
 TEST(FileNameToUtf8, KeepsUtf8NamesAndShowsOtherBytesAsTheirCodePageCharacters) {
@@ -167,7 +169,8 @@ TEST(FileNameToUtf8, KeepsUtf8NamesAndShowsOtherBytesAsTheirCodePageCharacters) 
         {"stray byte then a valid sequence", "\xE9\xC3\xA9", "\xC3\xA9\xC3\xA9"},
         {"surrogate bytes", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::FileNameToUtf8(c.fileName), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(korimo::rtl::FileNameToUtf8(c.fileName), c.expected) << c.name;
 }
 
 TEST(TerminalText, KeepsPrintableUtf8AndEscapesControlsStrayBytesAndBackslashes) {
@@ -201,7 +204,7 @@ TEST(TerminalText, KeepsPrintableUtf8AndEscapesControlsStrayBytesAndBackslashes)
         {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
         {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::TerminalText(c.bytes), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(korimo::rtl::TerminalText(c.bytes), c.expected) << c.name;
 }
 
 TEST(TerminalData, KeepsTheLayoutOfDataButNoOtherControl) {
@@ -222,12 +225,13 @@ TEST(TerminalData, KeepsTheLayoutOfDataButNoOtherControl) {
         {"byte 0x9B alone", "\x9B", "\\x9B"},
         {"umlaut stays", "\xC3\xA4", "\xC3\xA4"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::TerminalData(c.bytes), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(korimo::rtl::TerminalData(c.bytes), c.expected) << c.name;
 }
 
 TEST(TerminalText, ShowsEveryWindows1252ByteWithoutAControlCharacter) {
     for (int byte = 0; byte < 256; ++byte) {
-        const std::string shown = rtl::TerminalText(rtl::Cp1252ToUtf8(std::string(1, char(byte))));
+        const std::string shown =
+            korimo::rtl::TerminalText(korimo::rtl::Cp1252ToUtf8(std::string(1, char(byte))));
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const auto b = static_cast<unsigned char>(shown[i]);
             EXPECT_FALSE(b < 0x20 || b == 0x7F) << "byte " << byte;
@@ -237,7 +241,7 @@ TEST(TerminalText, ShowsEveryWindows1252ByteWithoutAControlCharacter) {
                 << "byte " << byte;
         }
     }
-    EXPECT_EQ(rtl::TerminalText(rtl::Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D")),
+    EXPECT_EQ(korimo::rtl::TerminalText(korimo::rtl::Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D")),
               "\\u0081\\u008D\\u008F\\u0090\\u009D");
 }
 

@@ -25,7 +25,8 @@ TEST(DecimalSeparatorOf, TakesOneAsciiCharacterAndFallsBackToAPoint) {
         {"a control character", "\x01", '.'},
         {"DEL", "\x7F", '.'},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::DecimalSeparatorOf(c.Point), c.Separator) << c.Name;
+    for (const auto& c : cases)
+        EXPECT_EQ(korimo::rtl::DecimalSeparatorOf(c.Point), c.Separator) << c.Name;
 }
 
 // Sets LC_ALL for the test's duration.
@@ -51,13 +52,13 @@ TEST_F(RegionalDecimalSeparatorTest, ComesFromTheEnvironmentsLocaleAndLeavesTheP
         GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/install-deps makes it)";
     }
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(rtl::RegionalDecimalSeparator(), ',');
+    EXPECT_EQ(korimo::rtl::RegionalDecimalSeparator(), ',');
     EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);
 
     SetLocale("C");
-    EXPECT_EQ(rtl::RegionalDecimalSeparator(), '.');
+    EXPECT_EQ(korimo::rtl::RegionalDecimalSeparator(), '.');
     SetLocale("xx_NONE.UTF-8");  // not installed
-    EXPECT_EQ(rtl::RegionalDecimalSeparator(), '.');
+    EXPECT_EQ(korimo::rtl::RegionalDecimalSeparator(), '.');
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ struct TMessageCase {
 TEST(ErrorMessage, EachKindOfErrorGivesItsMessage) {
     const TMessageCase cases[] = {
         {"no error", nullptr, ""},
-        {"run-time error", std::make_exception_ptr(rtl::EInvalidOp(rtl::kMsgInvalidOp)),
+        {"run-time error",
+         std::make_exception_ptr(korimo::rtl::EInvalidOp(korimo::rtl::kMsgInvalidOp)),
          "Fehler bei Flie\xDF"
          "kommaoperation"},
-        {"read past the end", std::make_exception_ptr(rtl::EInOutError(rtl::kMsgEndOfFile)),
+        {"read past the end",
+         std::make_exception_ptr(korimo::rtl::EInOutError(korimo::rtl::kMsgEndOfFile)),
          "Lesen nach Dateiende (EOF)"},
         {"memory exhausted", std::make_exception_ptr(std::bad_alloc()), "Zu wenig Arbeitsspeicher"},
         {"other standard error", std::make_exception_ptr(std::runtime_error("Platte voll")),
@@ -30,7 +32,7 @@ TEST(ErrorMessage, EachKindOfErrorGivesItsMessage) {
         {"not a standard error", std::make_exception_ptr(42), "Unbekannter Fehler"},
     };
     for (const TMessageCase& c : cases) {
-        EXPECT_EQ(rtl::ErrorMessage(c.Error), c.Message) << c.Name;
+        EXPECT_EQ(korimo::rtl::ErrorMessage(c.Error), c.Message) << c.Name;
     }
 }
 

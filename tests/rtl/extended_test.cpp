@@ -23,7 +23,7 @@ TEST(Trunc, CutsTowardZero) {
         {"just above -2^31 - 1", -2147483648.999L, -2147483647 - 1},
         {"negative zero", -0.0L, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::Trunc(c.x), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(korimo::rtl::Trunc(c.x), c.expected) << c.name;
 }
 
 TEST(Trunc, RaisesTheFloatingPointErrorOutsideTheRange) {
@@ -32,9 +32,9 @@ TEST(Trunc, RaisesTheFloatingPointErrorOutsideTheRange) {
                                std::numeric_limits<long double>::quiet_NaN()};
     for (long double x : bad) {
         try {
-            rtl::Trunc(x);
+            korimo::rtl::Trunc(x);
             ADD_FAILURE() << "no error for " << static_cast<double>(x);
-        } catch (const rtl::EInvalidOp& e) {
+        } catch (const korimo::rtl::EInvalidOp& e) {
             EXPECT_EQ(e.Message(),
                       "Fehler bei Flie\xDF"
                       "kommaoperation");
@@ -43,9 +43,9 @@ TEST(Trunc, RaisesTheFloatingPointErrorOutsideTheRange) {
 }
 
 TEST(Low16, KeepsTheLowBits) {
-    EXPECT_EQ(rtl::Low16(65636), 100);
-    EXPECT_EQ(static_cast<std::int16_t>(rtl::Low16(40000)), -25536);
-    EXPECT_EQ(rtl::Low16(-1), 0xFFFF);
+    EXPECT_EQ(korimo::rtl::Low16(65636), 100);
+    EXPECT_EQ(static_cast<std::int16_t>(korimo::rtl::Low16(40000)), -25536);
+    EXPECT_EQ(korimo::rtl::Low16(-1), 0xFFFF);
 }
 
 TEST(Round40, RoundsHalfUpInMagnitudeAtBit40) {
@@ -63,15 +63,15 @@ TEST(Round40, RoundsHalfUpInMagnitudeAtBit40) {
         {"zero stays", 0.0L, 0.0L},
         {"9/255", 9.0L / 255.0L, 620900683921.0L / 17592186044416.0L},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::Round40(c.x), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(korimo::rtl::Round40(c.x), c.expected) << c.name;
 }
 
 TEST(IsSignallingNaN, TellsTheQuietBit) {
-    EXPECT_TRUE(rtl::IsSignallingNaN(std::bit_cast<float>(0x7F800001u)));
-    EXPECT_TRUE(rtl::IsSignallingNaN(std::bit_cast<float>(0xFFA00000u)));
-    EXPECT_FALSE(rtl::IsSignallingNaN(std::bit_cast<float>(0x7FC00000u)));
-    EXPECT_FALSE(rtl::IsSignallingNaN(std::bit_cast<float>(0x7F800000u)));  // infinity
-    EXPECT_FALSE(rtl::IsSignallingNaN(1.0f));
+    EXPECT_TRUE(korimo::rtl::IsSignallingNaN(std::bit_cast<float>(0x7F800001u)));
+    EXPECT_TRUE(korimo::rtl::IsSignallingNaN(std::bit_cast<float>(0xFFA00000u)));
+    EXPECT_FALSE(korimo::rtl::IsSignallingNaN(std::bit_cast<float>(0x7FC00000u)));
+    EXPECT_FALSE(korimo::rtl::IsSignallingNaN(std::bit_cast<float>(0x7F800000u)));  // infinity
+    EXPECT_FALSE(korimo::rtl::IsSignallingNaN(1.0f));
 }
 
 }  // namespace
@@ -90,11 +90,11 @@ TEST(Round40, AgreesWithScaledRoundingOverManyValues) {
         const long double f = std::frexp(std::fabs(x), &e);
         const long double expected =
             std::copysign(std::ldexp(std::floor(std::ldexp(f, 40) + 0.5L), e - 40), x);
-        ASSERT_EQ(rtl::Round40(x), expected) << static_cast<double>(x);
+        ASSERT_EQ(korimo::rtl::Round40(x), expected) << static_cast<double>(x);
     }
     const long double denormal = std::numeric_limits<long double>::denorm_min() * 12345;
-    EXPECT_EQ(rtl::Round40(denormal), denormal);
-    EXPECT_EQ(rtl::Round40(std::numeric_limits<long double>::max()),
+    EXPECT_EQ(korimo::rtl::Round40(denormal), denormal);
+    EXPECT_EQ(korimo::rtl::Round40(std::numeric_limits<long double>::max()),
               std::numeric_limits<long double>::infinity());
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(MemoryStream, WritesGrowAndReadsFollowThePosition) {
-    rtl::TMemoryStream stream;
+    korimo::rtl::TMemoryStream stream;
     const char text[] = "abcdef";
     stream.Write(text, 6);
     EXPECT_EQ(stream.Size(), 6);
@@ -28,19 +28,19 @@ TEST(MemoryStream, WritesGrowAndReadsFollowThePosition) {
 }
 
 TEST(MemoryStream, ReadPastTheEndRaisesAndReadsNothing) {
-    rtl::TMemoryStream stream;
+    korimo::rtl::TMemoryStream stream;
     stream.Write("ab", 2);
     stream.SetPosition(1);
     char buffer[2] = {'-', '-'};
-    EXPECT_THROW(stream.Read(buffer, 2), rtl::EStreamReadError);
+    EXPECT_THROW(stream.Read(buffer, 2), korimo::rtl::EStreamReadError);
     EXPECT_EQ(buffer[0], '-');
     EXPECT_EQ(stream.Position(), 1);
     stream.SetPosition(10);
-    EXPECT_THROW(stream.Read(buffer, 1), rtl::EStreamReadError);
+    EXPECT_THROW(stream.Read(buffer, 1), korimo::rtl::EStreamReadError);
 }
 
 TEST(MemoryStream, SetSizeZeroFillsAndWritesBehindTheEndFillTheGap) {
-    rtl::TMemoryStream stream;
+    korimo::rtl::TMemoryStream stream;
     stream.SetSize(4);
     EXPECT_EQ(std::memcmp(stream.Data(), "\0\0\0\0", 4), 0);
     stream.SetPosition(6);

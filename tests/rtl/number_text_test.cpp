@@ -31,7 +31,7 @@ TEST(FormatInt, DigitsWithAMinusBeforeNegativesAndNothingElse) {
         {"64-bit high end", std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
         {"64-bit low end", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::FormatInt(c.n), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(korimo::rtl::FormatInt(c.n), c.expected) << c.name;
 }
 
 TEST(PadLeft, FillsWithBlanksOnTheLeftAndNeverCuts) {
@@ -48,7 +48,8 @@ TEST(PadLeft, FillsWithBlanksOnTheLeftAndNeverCuts) {
         {"no width", "7", 0, "7"},
         {"a negative width counts as none", "7", -3, "7"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rtl::PadLeft(c.text, c.width), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(korimo::rtl::PadLeft(c.text, c.width), c.expected) << c.name;
 }
 
 // ---- FormatFixed ------------------------------------------------------------------------------
@@ -62,7 +63,7 @@ struct TFixedCase {
 };
 
 void CheckFixed(const TFixedCase& c) {
-    EXPECT_EQ(rtl::FormatFixed(c.x, c.width, c.decimals), c.expected) << c.name;
+    EXPECT_EQ(korimo::rtl::FormatFixed(c.x, c.width, c.decimals), c.expected) << c.name;
 }
 
 TEST(FormatFixed, RoundsTheExactDecimalValueHalfUp) {
@@ -118,19 +119,19 @@ TEST(FormatFixed, HugeAndTinyValuesKeepAllTheirDigits) {
     for (const auto& c : cases) CheckFixed(c);
 
     // The largest long double has 4933 whole digits.
-    const std::string largest = rtl::FormatFixed(LD::max(), 0, 0);
+    const std::string largest = korimo::rtl::FormatFixed(LD::max(), 0, 0);
     EXPECT_EQ(largest.size(), 4933u);
     EXPECT_EQ(largest.substr(0, 20), "11897314953572317650");
     EXPECT_EQ(largest.substr(largest.size() - 20), "19552086811989770240");
 
     // The smallest long double, 2^-16445, has 16445 decimals ending in 5; the first non-zero
     // digit is the 4951st.
-    const std::string smallest = rtl::FormatFixed(LD::denorm_min(), 0, 16445);
+    const std::string smallest = korimo::rtl::FormatFixed(LD::denorm_min(), 0, 16445);
     ASSERT_EQ(smallest.size(), 16447u);
     EXPECT_EQ(smallest.find_first_not_of("0."), 4952u);
     EXPECT_EQ(smallest.substr(smallest.size() - 20), "79953479766845703125");
     // One decimal fewer: the dropped 5 rounds the last kept digit up.
-    const std::string shorter = rtl::FormatFixed(LD::denorm_min(), 0, 16444);
+    const std::string shorter = korimo::rtl::FormatFixed(LD::denorm_min(), 0, 16444);
     ASSERT_EQ(shorter.size(), 16446u);
     EXPECT_EQ(shorter.substr(shorter.size() - 20), "77995347976684570313");
 }
@@ -156,8 +157,8 @@ struct TGeneralCase {
 };
 
 void CheckGeneral(const TGeneralCase& c) {
-    EXPECT_EQ(rtl::FormatGeneral(c.x, '.'), c.withPoint) << c.name;
-    EXPECT_EQ(rtl::FormatGeneral(c.x, ','), c.withComma) << c.name;
+    EXPECT_EQ(korimo::rtl::FormatGeneral(c.x, '.'), c.withPoint) << c.name;
+    EXPECT_EQ(korimo::rtl::FormatGeneral(c.x, ','), c.withComma) << c.name;
 }
 
 TEST(FormatGeneral, StoredFloatsShowTheDigitsOfTheirExactValue) {
@@ -257,10 +258,10 @@ private:
 TEST(NumberTexts, DoNotDependOnTheCLibraryLocale) {
     const TGermanLocale german;
     if (!german.Active()) GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/install-deps makes it)";
-    EXPECT_EQ(rtl::FormatFixed(0.25L, 0, 1), "0.3");
-    EXPECT_EQ(rtl::FormatFixed(-25.3f, 6, 1), " -25.3");
-    EXPECT_EQ(rtl::FormatGeneral(2451545.5L, ','), "2451545,5");
-    EXPECT_EQ(rtl::FormatGeneral(0.0001f, '.'), "9.99999974737875E-5");
+    EXPECT_EQ(korimo::rtl::FormatFixed(0.25L, 0, 1), "0.3");
+    EXPECT_EQ(korimo::rtl::FormatFixed(-25.3f, 6, 1), " -25.3");
+    EXPECT_EQ(korimo::rtl::FormatGeneral(2451545.5L, ','), "2451545,5");
+    EXPECT_EQ(korimo::rtl::FormatGeneral(0.0001f, '.'), "9.99999974737875E-5");
 }
 
 }  // namespace

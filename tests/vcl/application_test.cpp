@@ -30,11 +30,11 @@ struct TShownError {
 class ErrorHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vcl::Application.SetErrorBox([this](const QString& caption, const QString& text) {
+        korimo::vcl::Application.SetErrorBox([this](const QString& caption, const QString& text) {
             shown_.push_back({caption, text});
         });
     }
-    void TearDown() override { vcl::Application.SetErrorBox(nullptr); }
+    void TearDown() override { korimo::vcl::Application.SetErrorBox(nullptr); }
 
     std::vector<TShownError> shown_;
 };
@@ -46,27 +46,27 @@ struct TErrorCase {
 };
 
 const TErrorCase kErrorCases[] = {
-    {"run-time error", [] { rtl::RaiseInvalidOp(); }, "Fehler bei Fließkommaoperation."},
-    {"read past the end", [] { rtl::RaiseEndOfFile(); }, "Lesen nach Dateiende (EOF)."},
+    {"run-time error", [] { korimo::rtl::RaiseInvalidOp(); }, "Fehler bei Fließkommaoperation."},
+    {"read past the end", [] { korimo::rtl::RaiseEndOfFile(); }, "Lesen nach Dateiende (EOF)."},
     {"memory exhausted", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
     {"other standard error", [] { throw std::runtime_error("Platte voll"); }, "Platte voll."},
     {"not a standard error", [] { throw 42; }, "Unbekannter Fehler."},
 };
 
 TEST_F(ErrorHandlerTest, ErrorLeavingAHandlerIsShownAndTheProgramGoesOn) {
-    vcl::TForm form;
-    auto* failing = new vcl::TButton(&form);
-    vcl::SetBounds(*failing, 0, 0, 80, 30);
-    auto* working = new vcl::TButton(&form);
-    vcl::SetBounds(*working, 0, 40, 80, 30);
+    korimo::vcl::TForm form;
+    auto* failing = new korimo::vcl::TButton(&form);
+    korimo::vcl::SetBounds(*failing, 0, 0, 80, 30);
+    auto* working = new korimo::vcl::TButton(&form);
+    korimo::vcl::SetBounds(*working, 0, 40, 80, 30);
     int worked = 0;
-    working->OnClick = [&worked](vcl::TObject*) { ++worked; };
+    working->OnClick = [&worked](korimo::vcl::TObject*) { ++worked; };
     form.show();
 
     for (const TErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.Name);
         shown_.clear();
-        failing->OnClick = [&c](vcl::TObject*) { c.Raise(); };
+        failing->OnClick = [&c](korimo::vcl::TObject*) { c.Raise(); };
         QTest::mouseClick(failing, Qt::LeftButton);
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].Caption, QStringLiteral("Korimo"));
@@ -81,16 +81,16 @@ TEST_F(ErrorHandlerTest, ErrorLeavingAHandlerIsShownAndTheProgramGoesOn) {
 
 // The test program runs with German regional settings (see environment.cpp).
 TEST(RegionalSettingsTest, SeparatorIsReadAtStartAndAgainWhenTheDesktopReportsAChange) {
-    EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
+    EXPECT_EQ(korimo::vcl::FormatSettings.DecimalSeparator, ',');
 
-    vcl::FormatSettings.DecimalSeparator = '.';
+    korimo::vcl::FormatSettings.DecimalSeparator = '.';
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(vcl::FormatSettings.DecimalSeparator, ',');
+    EXPECT_EQ(korimo::vcl::FormatSettings.DecimalSeparator, ',');
 }
 
 TEST(QtTextsTest, TheTextsThatQtItselfShowsAreGerman) {
-    vcl::TMemo memo(nullptr);
+    korimo::vcl::TMemo memo(nullptr);
     const std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
     QStringList entries;
     for (const QAction* action : menu->actions()) {

@@ -60,9 +60,9 @@ QRgb Rainbow(int i) {
     return qRgb(i, 255 - i, (i * 37) % 256);
 }
 
-rtl::TMemoryStream StreamOf(const std::vector<std::uint8_t>& prefix,
-                            const std::vector<std::uint8_t>& bytes) {
-    rtl::TMemoryStream stream;
+korimo::rtl::TMemoryStream StreamOf(const std::vector<std::uint8_t>& prefix,
+                                    const std::vector<std::uint8_t>& bytes) {
+    korimo::rtl::TMemoryStream stream;
     stream.Write(prefix.data(), prefix.size());
     stream.Write(bytes.data(), bytes.size());
     stream.SetPosition(static_cast<std::int64_t>(prefix.size()));
@@ -71,9 +71,9 @@ rtl::TMemoryStream StreamOf(const std::vector<std::uint8_t>& prefix,
 
 TEST(BitmapTest, LoadsThePaletteBitmapThatStartsAtTheStreamPosition) {
     const std::vector<std::uint8_t> prefix{1, 2, 3};
-    rtl::TMemoryStream stream = StreamOf(prefix, PaletteBmp(6, 3, Diagonal, Rainbow));
+    korimo::rtl::TMemoryStream stream = StreamOf(prefix, PaletteBmp(6, 3, Diagonal, Rainbow));
 
-    vcl::TBitmap bitmap;
+    korimo::vcl::TBitmap bitmap;
     bitmap.LoadFromStream(stream);
 
     EXPECT_EQ(stream.Position(), stream.Size());
@@ -87,8 +87,8 @@ TEST(BitmapTest, LoadsThePaletteBitmapThatStartsAtTheStreamPosition) {
 }
 
 TEST(BitmapTest, BitmapOfWidthZeroIsTheEmptyPicture) {
-    rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(0, 2, Diagonal, Rainbow));
-    vcl::TBitmap bitmap;
+    korimo::rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(0, 2, Diagonal, Rainbow));
+    korimo::vcl::TBitmap bitmap;
     EXPECT_NO_THROW(bitmap.LoadFromStream(stream));
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_EQ(bitmap.Width(), 0);
@@ -98,8 +98,8 @@ TEST(BitmapTest, BitmapOfWidthZeroIsTheEmptyPicture) {
 // allocation limit of 128 MiB when counted at 4 bytes a pixel.
 TEST(BitmapTest, LoadsABitmapBeyondQtsAllocationLimit) {
     constexpr int kSide = 6000;
-    rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(kSide, kSide, Diagonal, Rainbow));
-    vcl::TBitmap bitmap;
+    korimo::rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(kSide, kSide, Diagonal, Rainbow));
+    korimo::vcl::TBitmap bitmap;
     bitmap.LoadFromStream(stream);
     ASSERT_EQ(bitmap.Width(), kSide);
     ASSERT_EQ(bitmap.Height(), kSide);
@@ -114,8 +114,8 @@ TEST(BitmapTest, LoadsABitmapBeyondQtsAllocationLimit) {
 TEST(BitmapTest, PaletteWithFewerEntriesLeavesTheOthersBlack) {
     std::vector<std::uint8_t> bytes = PaletteBmp(4, 2, Diagonal, Rainbow);
     Put32(bytes, 46, 8);  // eight colours used; the lines stay where the offset says
-    rtl::TMemoryStream stream = StreamOf({}, bytes);
-    vcl::TBitmap bitmap;
+    korimo::rtl::TMemoryStream stream = StreamOf({}, bytes);
+    korimo::vcl::TBitmap bitmap;
     bitmap.LoadFromStream(stream);
     EXPECT_EQ(bitmap.Image().pixel(3, 0), Rainbow(3));
     EXPECT_EQ(bitmap.Image().pixel(0, 1), Rainbow(7));
@@ -159,26 +159,26 @@ TEST(BitmapTest, BytesThatAreNoBitmapRaiseTheInvalidGraphicError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        rtl::TMemoryStream stream = StreamOf({}, c.Bytes);
-        vcl::TBitmap bitmap;
+        korimo::rtl::TMemoryStream stream = StreamOf({}, c.Bytes);
+        korimo::vcl::TBitmap bitmap;
         try {
             bitmap.LoadFromStream(stream);
             ADD_FAILURE() << "no error raised";
-        } catch (const vcl::EInvalidGraphic& e) {
+        } catch (const korimo::vcl::EInvalidGraphic& e) {
             EXPECT_EQ(e.Message(), "Bitmap ist ung\xFCltig");
         }
     }
 }
 
 TEST(ImageTest, DrawsItsOwnCopyUnscaledFromTheTopLeftCornerAndCutsOffTheRest) {
-    vcl::TForm form;
+    korimo::vcl::TForm form;
     form.SetClientSize(40, 40);
-    form.SetColor(vcl::clTeal);
-    auto* image = new vcl::TImage(&form);
-    vcl::SetBounds(*image, 10, 5, 6, 8);
+    form.SetColor(korimo::vcl::clTeal);
+    auto* image = new korimo::vcl::TImage(&form);
+    korimo::vcl::SetBounds(*image, 10, 5, 6, 8);
     {
-        rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(9, 4, Diagonal, Rainbow));
-        vcl::TBitmap bitmap;
+        korimo::rtl::TMemoryStream stream = StreamOf({}, PaletteBmp(9, 4, Diagonal, Rainbow));
+        korimo::vcl::TBitmap bitmap;
         bitmap.LoadFromStream(stream);
         image->SetPicture(bitmap);
     }  // the bitmap is gone; the image keeps its copy

@@ -14,12 +14,12 @@ namespace {
 using korimo::testing::WaitFor;
 
 TEST(ButtonTest, SpaceAndEnterPressTheFocusedButton) {
-    vcl::TForm form;
+    korimo::vcl::TForm form;
     form.SetClientSize(200, 100);
-    auto* button = new vcl::TButton(&form);
-    vcl::SetBounds(*button, 10, 10, 120, 40);
+    auto* button = new korimo::vcl::TButton(&form);
+    korimo::vcl::SetBounds(*button, 10, 10, 120, 40);
     int clicks = 0;
-    button->OnClick = [&clicks](vcl::TObject*) { ++clicks; };
+    button->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -47,13 +47,13 @@ TEST(ButtonTest, SpaceAndEnterPressTheFocusedButton) {
 // Qt shows the tooltips of the active window only; the hint shows whenever the mouse rests on
 // the button.
 TEST(ButtonTest, HintShowsWhenTheMouseRestsOnTheButtonAlsoWhileItsWindowIsNotActive) {
-    vcl::TForm dialog;
+    korimo::vcl::TForm dialog;
     dialog.SetClientSize(200, 100);
-    auto* ok = new vcl::TButton(&dialog);
-    vcl::SetBounds(*ok, 10, 10, 97, 33);
+    auto* ok = new korimo::vcl::TButton(&dialog);
+    korimo::vcl::SetBounds(*ok, 10, 10, 97, 33);
     ok->SetCaption("OK");
     ok->SetHint("Anzeige beenden");
-    vcl::TForm main;
+    korimo::vcl::TForm main;
     main.SetClientSize(200, 100);
     dialog.show();
     main.show();

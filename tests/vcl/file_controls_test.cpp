@@ -57,8 +57,8 @@ protected:
         }
         std::filesystem::create_directory(dir_.Path() / "sub");
         form_.SetClientSize(200, 200);
-        vcl::SetBounds(*files_, 0, 0, 150, 150);
-        files_->OnClick = [this](vcl::TObject* sender) {
+        korimo::vcl::SetBounds(*files_, 0, 0, 150, 150);
+        files_->OnClick = [this](korimo::vcl::TObject* sender) {
             EXPECT_EQ(sender, files_);
             clicks_.push_back(files_->FileName());
         };
@@ -71,8 +71,8 @@ protected:
     }
 
     TTempDir dir_;
-    vcl::TForm form_;
-    vcl::TFileListBox* files_ = new vcl::TFileListBox(&form_);
+    korimo::vcl::TForm form_;
+    korimo::vcl::TFileListBox* files_ = new korimo::vcl::TFileListBox(&form_);
     std::vector<std::string> clicks_;
 };
 
@@ -85,11 +85,11 @@ TEST_F(FileListTest, ShowsTheVisibleFilesSortedByNameWithNothingSelected) {
 TEST_F(FileListTest, EveryChangeOfSelectionByMouseOrKeyRaisesTheClickWithTheFullPath) {
     const struct {
         const char* Name;
-        std::function<void(vcl::TFileListBox&)> Act;
+        std::function<void(korimo::vcl::TFileListBox&)> Act;
         const char* Selected;
     } steps[] = {
         {"first arrow key after tabbing in selects the entry under the focus frame",
-         [](vcl::TFileListBox& l) {
+         [](korimo::vcl::TFileListBox& l) {
              l.window()->activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(l.window()));
              l.setFocus(Qt::TabFocusReason);
@@ -98,17 +98,18 @@ TEST_F(FileListTest, EveryChangeOfSelectionByMouseOrKeyRaisesTheClickWithTheFull
          },
          "A.oes"},
         {"mouse on another entry",
-         [](vcl::TFileListBox& l) {
+         [](korimo::vcl::TFileListBox& l) {
              QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, RowCentre(l, 2));
          },
          "c"},
-        {"arrow up", [](vcl::TFileListBox& l) { QTest::keyClick(&l, Qt::Key_Up); }, "b.txt"},
+        {"arrow up", [](korimo::vcl::TFileListBox& l) { QTest::keyClick(&l, Qt::Key_Up); },
+         "b.txt"},
         {"mouse on the selected entry",
-         [](vcl::TFileListBox& l) {
+         [](korimo::vcl::TFileListBox& l) {
              QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, RowCentre(l, 1));
          },
          "b.txt"},
-        {"end key", [](vcl::TFileListBox& l) { QTest::keyClick(&l, Qt::Key_End); }, "c"},
+        {"end key", [](korimo::vcl::TFileListBox& l) { QTest::keyClick(&l, Qt::Key_End); }, "c"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);
@@ -197,8 +198,8 @@ protected:
         WriteFile((dir_.Path() / "Alpha" / "f.txt").string(), std::string("x"));
         WriteFile(dir_.File("top.txt"), std::string("x"));
         form_.SetClientSize(400, 400);
-        vcl::SetBounds(*dirs_, 0, 0, 200, 390);
-        vcl::SetBounds(*files_, 200, 0, 200, 390);
+        korimo::vcl::SetBounds(*dirs_, 0, 0, 200, 390);
+        korimo::vcl::SetBounds(*files_, 200, 0, 200, 390);
         dirs_->SetFileList(files_);
         form_.show();
         dirs_->SetDirectory(root_);
@@ -215,9 +216,9 @@ protected:
 
     TTempDir dir_;
     std::string root_ = Canonical(dir_.Path());
-    vcl::TForm form_;
-    vcl::TDirectoryListBox* dirs_ = new vcl::TDirectoryListBox(&form_);
-    vcl::TFileListBox* files_ = new vcl::TFileListBox(&form_);
+    korimo::vcl::TForm form_;
+    korimo::vcl::TDirectoryListBox* dirs_ = new korimo::vcl::TDirectoryListBox(&form_);
+    korimo::vcl::TFileListBox* files_ = new korimo::vcl::TFileListBox(&form_);
 };
 
 TEST_F(DirectoryListTest, ShowsThePathFromTheVolumeRootAndTheSubdirectories) {
@@ -304,7 +305,7 @@ TEST_F(DirectoryListTest, ListsStartAtTheirTopAfterEveryChangeOfDirectory) {
 
 TEST_F(DirectoryListTest, BothListsFollowTheChangesOfTheShownDirectoryKeepingTheSelection) {
     int clicks = 0;
-    files_->OnClick = [&clicks](vcl::TObject*) { ++clicks; };
+    files_->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
     ASSERT_TRUE(files_->SelectFile("top.txt"));
     ASSERT_EQ(clicks, 1);
 
@@ -337,10 +338,10 @@ TEST_F(DirectoryListTest, ADirectoryNamedInLatin1IsWatchedToo) {
 }
 
 TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfEachDrive) {
-    vcl::TForm form;
-    auto* drives = new vcl::TDriveComboBox(&form);
-    auto* dirs = new vcl::TDirectoryListBox(&form);
-    auto* files = new vcl::TFileListBox(&form);
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
+    auto* files = new korimo::vcl::TFileListBox(&form);
     drives->SetDirList(dirs);
     dirs->SetFileList(files);
 
@@ -364,9 +365,9 @@ TEST(DriveComboBoxTest, StartsWithTheWorkingDirectoryAndRemembersTheDirectoryOfE
 }
 
 TEST(DriveComboBoxTest, FollowsTheDirectoryListOntoAnotherVolume) {
-    vcl::TForm form;
-    auto* drives = new vcl::TDriveComboBox(&form);
-    auto* dirs = new vcl::TDirectoryListBox(&form);
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
     drives->SetDirList(dirs);
     TTempDir dir;
     const std::string target = Canonical(dir.Path());

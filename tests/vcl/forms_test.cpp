@@ -10,7 +10,7 @@
 namespace {
 
 TEST(FormTest, CentredOnTheScreenEachTimeItIsShownButNotMovedWhileVisible) {
-    vcl::TForm form;
+    korimo::vcl::TForm form;
     form.SetBorderStyleNone();
     form.SetStayOnTop();
     form.SetScreenCenter(true);
@@ -41,14 +41,14 @@ TEST(BusyCursorTest, HourglassWhileBusyAndTheDefaultCursorAfterwardsOnEveryPath)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         try {
-            vcl::TBusyCursor busy;
-            EXPECT_EQ(vcl::Screen.Cursor(), vcl::TCursor::crHourGlass);
+            korimo::vcl::TBusyCursor busy;
+            EXPECT_EQ(korimo::vcl::Screen.Cursor(), korimo::vcl::TCursor::crHourGlass);
             ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
             EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
             if (c.Fails) throw std::runtime_error("failed");
         } catch (const std::runtime_error&) {
         }
-        EXPECT_EQ(vcl::Screen.Cursor(), vcl::TCursor::crDefault);
+        EXPECT_EQ(korimo::vcl::Screen.Cursor(), korimo::vcl::TCursor::crDefault);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }

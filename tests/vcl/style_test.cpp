@@ -22,8 +22,8 @@ protected:
             korimo::testing::WriteFile(dir_.File("f" + std::to_string(100 + i)), std::string("x"));
         }
         form_.SetClientSize(200, 300);
-        form_.SetColor(vcl::clTeal);
-        vcl::SetBounds(*files_, 10, 10, 121, 289);
+        form_.SetColor(korimo::vcl::clTeal);
+        korimo::vcl::SetBounds(*files_, 10, 10, 121, 289);
         files_->SetDirectory(dir_.Path().native());
         form_.show();
         form_.activateWindow();
@@ -31,8 +31,8 @@ protected:
     }
 
     korimo::testing::TTempDir dir_;
-    vcl::TForm form_;
-    vcl::TFileListBox* files_ = new vcl::TFileListBox(&form_);
+    korimo::vcl::TForm form_;
+    korimo::vcl::TFileListBox* files_ = new korimo::vcl::TFileListBox(&form_);
 };
 
 // The Windows style draws the frame in the inverse of the window's colour: pink on teal.

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> Ramp16(int count) {
     return korimo::testing::Bytes16(values);
 }
 
-std::uint32_t Le32(const rtl::TMemoryStream& stream, int offset) {
+std::uint32_t Le32(const korimo::rtl::TMemoryStream& stream, int offset) {
     std::uint32_t v;
     std::memcpy(&v, stream.Data() + offset, 4);
     return v;
@@ -39,7 +39,7 @@ TEST(FileView, ShowsThePreviewAndTheFiveSummaryLines) {
     const std::string path =
         WriteOESFile(dir, "m42.oes", MakeExampleHeader(384, 256), Ramp16(384 * 256));
     const TFileViewResult result = ViewFile(path);
-    ASSERT_FALSE(result.Error) << rtl::ErrorMessage(result.Error);
+    ASSERT_FALSE(result.Error) << korimo::rtl::ErrorMessage(result.Error);
     EXPECT_TRUE(result.PreviewShown);
     EXPECT_TRUE(result.HeaderButtonEnabled);
     EXPECT_TRUE(result.MemoCleared);
@@ -69,7 +69,7 @@ TEST(FileView, AViewWithItsOwnHeaderAndTableLeavesTheGlobalsAlone) {
     TOESHeader header{};
     korimo::TGreyTable table{};
     const TFileViewResult local = ViewFile(path, header, table);
-    ASSERT_FALSE(local.Error) << rtl::ErrorMessage(local.Error);
+    ASSERT_FALSE(local.Error) << korimo::rtl::ErrorMessage(local.Error);
     EXPECT_EQ(header.dx, 384);
     EXPECT_EQ(korimo::Header.dx, 0);
     EXPECT_EQ(korimo::GreyTable[0], 7);
@@ -116,7 +116,7 @@ TEST(FileView, SummaryLineForms) {
         TOESHeader header = MakeExampleHeader(4, 3);
         c.set(header);
         const TFileViewResult result = ViewFile(WriteOESFile(dir, "f.oes", header, Ramp16(12)));
-        ASSERT_FALSE(result.Error) << c.name << ": " << rtl::ErrorMessage(result.Error);
+        ASSERT_FALSE(result.Error) << c.name << ": " << korimo::rtl::ErrorMessage(result.Error);
         ASSERT_EQ(result.MemoLines.size(), 5u) << c.name;
         EXPECT_EQ(result.MemoLines[c.line], c.expected) << c.name;
     }
@@ -169,8 +169,8 @@ TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
     const std::string path = WriteOESFile(dir, "short.oes", MakeExampleHeader(10, 10), Ramp16(55));
     const TFileViewResult result = ViewFile(path);
     ASSERT_TRUE(result.Error);
-    EXPECT_EQ(rtl::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
-    EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInOutError);
+    EXPECT_EQ(korimo::rtl::ErrorMessage(result.Error), "Lesen nach Dateiende (EOF)");
+    EXPECT_THROW(std::rethrow_exception(result.Error), korimo::rtl::EInOutError);
     EXPECT_FALSE(result.PreviewShown);
     EXPECT_FALSE(result.HeaderButtonEnabled);
     EXPECT_FALSE(result.MemoCleared);
@@ -183,8 +183,8 @@ TEST(FileView, AnErrorWhileWritingTheSummaryKeepsThePreviewAndTheLinesSoFar) {
     header.HoMiSe = std::numeric_limits<float>::infinity();
     const TFileViewResult result = ViewFile(WriteOESFile(dir, "inf.oes", header, Ramp16(12)));
     ASSERT_TRUE(result.Error);
-    EXPECT_THROW(std::rethrow_exception(result.Error), rtl::EInvalidOp);
-    EXPECT_EQ(rtl::ErrorMessage(result.Error),
+    EXPECT_THROW(std::rethrow_exception(result.Error), korimo::rtl::EInvalidOp);
+    EXPECT_EQ(korimo::rtl::ErrorMessage(result.Error),
               "Fehler bei Flie\xDF"
               "kommaoperation");
     EXPECT_TRUE(result.PreviewShown);

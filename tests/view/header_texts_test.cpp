@@ -29,7 +29,7 @@ TFilling Fill(const TOESHeader& header, char separator = '.') {
             EXPECT_EQ(index, filling.texts.size());
             filling.texts.push_back(text);
         });
-    } catch (const rtl::EInvalidOp&) {
+    } catch (const korimo::rtl::EInvalidOp&) {
         filling.invalidOp = true;
     }
     return filling;
