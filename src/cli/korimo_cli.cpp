@@ -140,7 +140,8 @@ int Sample(const std::string& dir) {
     return 0;
 }
 
-// A CLI11 check of a whole number from lowest to highest, with the German message.
+// A CLI11 check of a whole number from lowest to highest, with the German message (UTF-8, made
+// safe for the terminal where the parse error is printed).
 CLI::Validator WholeNumber(int lowest, int highest) {
     return CLI::Validator(
         [=](const std::string& text) {
@@ -150,7 +151,7 @@ CLI::Validator WholeNumber(int lowest, int highest) {
                 at == text.data() + text.size() && value >= lowest && value <= highest) {
                 return std::string();
             }
-            return Printable(korimo::cli::NotAWholeNumber(text, lowest, highest));
+            return korimo::rtl::Cp1252ToUtf8(korimo::cli::NotAWholeNumber(text, lowest, highest));
         },
         std::to_string(lowest) + ".." + std::to_string(highest));
 }
@@ -158,7 +159,8 @@ CLI::Validator WholeNumber(int lowest, int highest) {
 // A CLI11 check of a folder's name: not empty.
 const CLI::Validator kFolderName(
     [](const std::string& text) {
-        return text.empty() ? Printable(korimo::cli::kMsgEmptyFolderName) : std::string();
+        return text.empty() ? korimo::rtl::Cp1252ToUtf8(korimo::cli::kMsgEmptyFolderName)
+                            : std::string();
     },
     "");
 
