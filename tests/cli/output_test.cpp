@@ -197,11 +197,12 @@ TEST(Durability, EachFileIsSyncedBeforeItsRenameAndEachFolderOnceAfterItsLastNew
         WriteImage((in / name).string(), 1);
     const std::string out = dir.File("out");
     const std::string log = dir.File("trace.log");
-    const TRun run =
-        korimo::testing::RunProgram({"/usr/bin/strace", "-f", "-qq", "-y", "-s", "4096", "-e",
-                                     "trace=fsync,rename,renameat2,mkdir", "-o", log, KORIMO_CLI,
-                                     "fits", "-r", in.string(), "-o", out + "/x", "-j", "2"},
-                                    {"LC_ALL=C"}, dir.Path().string());
+    // (The sanitizer build's leak check cannot run under strace.)
+    const TRun run = korimo::testing::RunProgram(
+        {"/usr/bin/strace", "-f", "-qq", "-y", "-s", "4096", "-e",
+         "trace=fsync,rename,renameat2,mkdir", "-o", log, KORIMO_CLI, "fits", "-r", in.string(),
+         "-o", out + "/x", "-j", "2"},
+        {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"}, dir.Path().string());
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<TCall> calls = TracedCalls(Text(ReadFile(log)));
 
