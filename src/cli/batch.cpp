@@ -14,8 +14,10 @@
 #include <thread>
 
 #include "korimolib/file_kind.h"
+#include "messages.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::cli {
 
@@ -28,13 +30,18 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Why a folder cannot be listed, UTF-8.
+std::string FolderProblem(const std::error_code& error) {
+    return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(kMsgCannotListFolder, error.value()));
+}
+
 // Lists folder (path on the command line: operand; below it: relative) into inputs.
 void ListFolder(const std::string& folder, const std::string& relative, bool recursive,
                 bool onlyOES, std::vector<TInput>& inputs) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) {
-        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
+        inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
         return;
     }
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
@@ -49,14 +56,7 @@ void ListFolder(const std::string& folder, const std::string& relative, bool rec
             ListFolder(path, below, recursive, onlyOES, inputs);
         }
     }
-    if (error)
-        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
-}
-
-// A failed input's line: its path (the bytes as the file system names it) and the reason (UTF-8),
-// safe for the terminal.
-std::string FailureLine(const TInput& input, const std::string& reason) {
-    return rtl::TerminalText(input.Path + ": " + reason) + "\n";
+    if (error) inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
 }
 
 // The reason of the exception being handled, UTF-8.
@@ -207,8 +207,7 @@ int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& jo
         if (!result.Failure.empty()) {
             ++failed;
             progress.Clear();
-            std::fflush(stdout);
-            std::fputs(FailureLine(inputs[i], result.Failure).c_str(), stderr);
+            ReportFailure(inputs[i].Path, result.Failure);
         } else if (!result.Outcome.Output.empty()) {
             if (write) {
                 write(result.Outcome.Output);
@@ -220,6 +219,11 @@ int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& jo
     }
     progress.Clear();
     return failed;
+}
+
+void ReportFailure(const std::string& path, const std::string& reason) {
+    std::fflush(stdout);
+    std::fputs((rtl::TerminalText(path + ": " + reason) + "\n").c_str(), stderr);
 }
 
 unsigned DefaultThreads() {

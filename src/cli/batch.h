@@ -56,6 +56,10 @@ using TJob = std::function<TOutcome(const TInput&)>;
 int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& job,
              const std::function<void(const std::string&)>& write = nullptr);
 
+// Writes a failure's line on standard error as RunBatch does: path (bytes as the file system names
+// it), a colon and the reason (UTF-8), safe for a terminal.
+void ReportFailure(const std::string& path, const std::string& reason);
+
 // The number of threads when none is asked for: the number of cores.
 unsigned DefaultThreads();
 

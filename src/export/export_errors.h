@@ -20,5 +20,6 @@ public:
 };
 
 inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
+inline constexpr const char* kMsgNoSuchFolder = "Der Ordner existiert nicht";
 
 }  // namespace korimo::exporter

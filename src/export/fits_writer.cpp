@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "export/atomic_file.h"
@@ -22,6 +24,7 @@
 #include "export/oes_input.h"
 #include "export/raw_fields.h"
 #include "korimodef/korimodef.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::exporter {
 
@@ -478,6 +481,9 @@ std::string FitsAscii(const std::string& cp1252) {
 
 void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
                      std::time_t created) {
+    if (created < 0 || created > kLatestCreationTime) {
+        throw std::logic_error("WriteFitsStream: creation time outside 1970 to 9999");
+    }
     const TPixelAreaSize size = PixelAreaSizeOf(header);
     const int bitpix = BitpixOf(header.Typ);
     // The pixels are read once: the data unit goes out behind room for the header, which is
@@ -514,7 +520,7 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
 }
 
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
-               std::time_t created) {
+               std::time_t created, TFolderSyncs* folders) {
     rtl::TByteFile input;
     TOESHeader header;
     OpenOESFile(inputPath, input, header);
@@ -533,11 +539,12 @@ void WriteFits(const std::string& inputPath, const std::string& outputPath, bool
         [&](std::size_t offset, const void* data, std::size_t count) {
             if (::pwrite(output.Descriptor(), data, count, static_cast<off_t>(offset)) !=
                 static_cast<ssize_t>(count)) {
-                throw EOutputError("Die Datei kann nicht geschrieben werden");
+                throw EOutputError(
+                    rtl::SystemErrorMessage("Die Datei kann nicht geschrieben werden", errno));
             }
         }};
     WriteFitsStream(header, read, sink, created);
-    output.Commit(overwrite);
+    output.Commit(overwrite, folders);
 }
 
 }  // namespace korimo::exporter

@@ -48,7 +48,7 @@ TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap) {
 }
 
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite) {
+                     bool overwrite, TFolderSyncs* folders) {
     if (maxSize < 0) throw std::invalid_argument("WritePreviewPng: maxSize below 0");
     TOESHeader header{};
     TGreyTable table{};
@@ -69,7 +69,7 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
     } else {
         WriteRgbPng(file, ScaleDown(image, FitWithin(image.Width, image.Height, maxSize)));
     }
-    file.Commit(overwrite);
+    file.Commit(overwrite, folders);
 }
 
 }  // namespace korimo::exporter

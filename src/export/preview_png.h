@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/area_scale.h"
+#include "export/atomic_file.h"
 #include "export/export_errors.h"
 #include "rtl/memory_stream.h"
 
@@ -41,7 +42,9 @@ TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap);
 // summary lines, after the preview, does not stop it), EEmptyPreview for a preview 0 pixels wide
 // and EOutputError when the PNG cannot be written. After an error neither outputPath (unless it
 // existed) nor a temporary file is left. maxSize below 0 raises std::invalid_argument.
+// folders: where the output's folder is noted to be synced later (TAtomicFile::Commit); without
+// it the folder is synced at once.
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite);
+                     bool overwrite, TFolderSyncs* folders = nullptr);
 
 }  // namespace korimo::exporter

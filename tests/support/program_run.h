@@ -2,6 +2,8 @@
 // says.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,9 +17,32 @@ struct TProgramRun {
     std::string Err;
 };
 
-// Runs argv[0] (a path) with the arguments argv[1..] in the environment env (each "NAME=value";
-// nothing else is passed on) and waits at most seconds for it. stdout and stderr go to hidden
-// files in folder, which are removed afterwards.
+// Where a started program's standard output goes: by default a hidden file in its folder (caught
+// as TProgramRun::Out); or a path opened for writing ("/dev/full"); or a descriptor of the
+// caller's (the write end of a pipe).
+struct TOutputTarget {
+    std::string Path;
+    int Descriptor = -1;
+};
+
+// A program started and not yet waited for.
+struct TStartedProgram {
+    pid_t Pid = -1;  // -1 when it could not be started
+    std::string OutPath;
+    std::string ErrPath;
+};
+
+// Starts argv[0] (a path) with the arguments argv[1..] in the environment env (each "NAME=value";
+// nothing else is passed on), with SIGINT and SIGTERM at their default actions. stderr, and
+// stdout unless out says otherwise, go to hidden files in folder.
+TStartedProgram StartProgram(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, const std::string& folder,
+                             const TOutputTarget& out = {});
+
+// Waits at most seconds for a started program, then kills it, and removes its hidden files.
+TProgramRun WaitForProgram(const TStartedProgram& program, int seconds = 60);
+
+// Runs argv as StartProgram does and waits at most seconds for it.
 TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& folder, int seconds = 60);
 
