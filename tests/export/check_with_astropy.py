@@ -68,6 +68,11 @@ def write_cases(folder):
              floats={36: 0x7FC00000, 128: 0xFF800000, 52: float_bits(0.1), 88: 0x7F7FFFFF,
                      92: 0x00000001},
              remarks=["Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile", "5\u00b0C", "", "\u00e4" * 64])
+    # Whole floats and -0.0 in fields and pixels: FITS reals, not integers.
+    oes_file(os.path.join(folder, "typ32-whole.oes"), 2, 2, 32,
+             np.array([[1000, 5], [-0.0, 7]], dtype="<f4"),
+             floats={240: 0x80000000, 88: float_bits(1000.0), 92: float_bits(0.0),
+                     120: float_bits(60.0)})
     oes_file(os.path.join(folder, "typ34-ramp.oes"), 3, 4, 34,
              np.arange(12, dtype="<f4").reshape(4, 3) / 7,
              floats={24: float_bits(2000 * 512 + 2 * 32 + 9), 28: float_bits(75907.125),
@@ -97,7 +102,9 @@ def check_fits(oes_path, fits_path):
             for offset, keyword in FLOAT_FIELDS.items():
                 stored = struct.unpack_from("<I", raw, offset)[0]
                 value = header[keyword]
-                if isinstance(value, (int, float)):
+                if isinstance(value, int):  # bool included
+                    check(False, f"{name}: {keyword} = {value!r} reads as an integer")
+                elif isinstance(value, float):
                     got = float_bits(np.float32(value))
                     check(got == stored, f"{name}: {keyword} reads {got:08X}, stored {stored:08X}")
                 else:  # a string for a value that is no finite number, its bits in the comment
@@ -106,6 +113,10 @@ def check_fits(oes_path, fits_path):
                           stored & 0xFFC00000 and
                           header.comments[keyword].endswith(f"bits 0x{stored:08X}"),
                           f"{name}: {keyword} is {value!r} for {stored:08X}")
+            if typ in (32, 34):
+                for keyword in ("DATAMIN", "DATAMAX", "EXPTIME"):
+                    check(type(header.get(keyword, 0.0)) is float,
+                          f"{name}: {keyword} = {header.get(keyword)!r} is no real number")
             check(bytes(hdus["OESHEAD"].data) == raw[:512], f"{name}: OESHEAD differs")
 
 
