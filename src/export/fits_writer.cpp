@@ -134,12 +134,8 @@ public:
             Number(keyword, RoundTripText(value), name + ", float32 " + place);
             return;
         }
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        const std::uint8_t big[4] = {
-            static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
-            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
         String(keyword, std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity"),
-               name + ", float32 bits 0x" + HexText(big, 4));
+               name + ", float32 bits 0x" + BitsText(value));
     }
     // A printable ASCII string; longer than one card's room, it continues on CONTINUE cards.
     void String(const char* keyword, const std::string& value, const std::string& comment) {

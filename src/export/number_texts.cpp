@@ -64,6 +64,14 @@ std::string FixedText(double x, int decimals) {
     return text;
 }
 
+std::string BitsText(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint8_t bigEndian[4] = {
+        static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
+        static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+    return HexText(bigEndian, 4);
+}
+
 std::string HexText(const std::uint8_t* bytes, std::size_t count) {
     constexpr const char* kDigits = "0123456789ABCDEF";
     std::string text(2 * count, '0');

@@ -28,6 +28,10 @@ std::string RoundTripText(double x);
 // rounds to zero has no "-".
 std::string FixedText(double x, int decimals);
 
+// The 32 bits of a float as 8 upper-case hexadecimal digits, the most significant first
+// ("7FC00000" for the quiet NaN), so that a NaN's sign and payload are kept.
+std::string BitsText(float x);
+
 // The bytes as upper-case hexadecimal digits, two per byte.
 std::string HexText(const std::uint8_t* bytes, std::size_t count);
 

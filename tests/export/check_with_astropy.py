@@ -68,11 +68,12 @@ def write_cases(folder):
              floats={36: 0x7FC00000, 128: 0xFF800000, 52: float_bits(0.1), 88: 0x7F7FFFFF,
                      92: 0x00000001},
              remarks=["Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile", "5\u00b0C", "", "\u00e4" * 64])
-    # Whole floats and -0.0 in fields and pixels: FITS reals, not integers.
+    # Whole floats and -0.0 in fields and pixels: FITS reals, not integers; a float whose
+    # shortest text reads back one off through a double; a negative NaN with a payload.
     oes_file(os.path.join(folder, "typ32-whole.oes"), 2, 2, 32,
              np.array([[1000, 5], [-0.0, 7]], dtype="<f4"),
              floats={240: 0x80000000, 88: float_bits(1000.0), 92: float_bits(0.0),
-                     120: float_bits(60.0)})
+                     120: float_bits(60.0), 244: 0x15AE43FD, 56: 0xFFC12345})
     oes_file(os.path.join(folder, "typ34-ramp.oes"), 3, 4, 34,
              np.arange(12, dtype="<f4").reshape(4, 3) / 7,
              floats={24: float_bits(2000 * 512 + 2 * 32 + 9), 28: float_bits(75907.125),
@@ -108,9 +109,10 @@ def check_fits(oes_path, fits_path):
                     got = float_bits(np.float32(value))
                     check(got == stored, f"{name}: {keyword} reads {got:08X}, stored {stored:08X}")
                 else:  # a string for a value that is no finite number, its bits in the comment
-                    check((stored & 0x7F800000) == 0x7F800000 and
-                          float_bits(np.float32(float(value))) & 0xFFC00000 ==
-                          stored & 0xFFC00000 and
+                    expected = np.frombuffer(struct.pack("<I", stored), "<f4")[0]
+                    read = float(value)
+                    check(not np.isfinite(expected) and
+                          (np.isnan(read) if np.isnan(expected) else read == expected) and
                           header.comments[keyword].endswith(f"bits 0x{stored:08X}"),
                           f"{name}: {keyword} is {value!r} for {stored:08X}")
             if typ in (32, 34):
@@ -118,6 +120,24 @@ def check_fits(oes_path, fits_path):
                     check(type(header.get(keyword, 0.0)) is float,
                           f"{name}: {keyword} = {header.get(keyword)!r} is no real number")
             check(bytes(hdus["OESHEAD"].data) == raw[:512], f"{name}: OESHEAD differs")
+
+
+def check_floats(what, records):
+    """Every float field of every record, read as Python reads a number (a double) and rounded to
+    float32, has the bits of its _bits column; one that is no number is "nan", "inf" or "-inf"."""
+    names = [name[:-len("_bits")] for name in records[0] if name.endswith("_bits")]
+    check(len(names) == len(FLOAT_FIELDS), f"{what}: bits columns {names}")
+    for record in records:
+        for name in names:
+            value, bits = record[name], int(record[name + "_bits"], 16)
+            if value in ("nan", "inf", "-inf"):
+                ok = (bits & 0x7F800000) == 0x7F800000 and \
+                    (value == "nan") == ((bits & 0x007FFFFF) != 0) and \
+                    (value == "-inf") == (bits == 0xFF800000)
+            else:
+                ok = not isinstance(value, int) and float_bits(np.float32(float(value))) == bits
+            check(ok, f"{what}: {os.path.basename(record['file'])}: {name} is {value!r} "
+                      f"for bits {bits:08X}")
 
 
 def run(args):
@@ -149,13 +169,17 @@ def main():
         check(special["remark2"] == "5\u00b0C", f"catalog: remark2 is {special['remark2']!r}")
         check(special["ImagRot"] == "0.1" and np.float32(special["ImagRot"]) == np.float32(0.1),
               f"catalog: ImagRot is {special['ImagRot']}")
+        check_floats("catalog", records)
 
         as_json = run([cli, "catalog", "--json", demo, cases])
         entries = json.loads(as_json.stdout)
         check(len(entries) == len(records), "catalog --json: record count")
         special = [e for e in entries if e["file"].endswith("typ32-special.oes")][0]
-        check(special["JulDat"] is None and special["Temperature"] is None,
-              "catalog --json: NaN and infinity are not null")
+        check(special["JulDat"] == "nan" and special["Temperature"] == "-inf" and
+              special["JulDat_bits"] == "7FC00000",
+              f"catalog --json: NaN and -infinity are {special['JulDat']!r}, "
+              f"{special['Temperature']!r}")
+        check_floats("catalog --json", entries)
         check(special["remark1"] == "Gr\u00fc\u00dfe, \"klar\"\r\nzweite Zeile",
               "catalog --json: remark1")
         ramp = [e for e in entries if e["file"].endswith("typ34-ramp.oes")][0]
