@@ -20,6 +20,7 @@ import sys
 import tempfile
 import warnings
 
+import astropy
 import numpy as np
 from astropy.io import fits
 
@@ -32,6 +33,7 @@ DTYPES = {4: "u1", 9: "<i2", 32: "<f4", 34: "<f4"}
 MAGIC = struct.pack("<ii", 19590804, 19870818)
 
 failures = []
+beyond_astropy = []  # remarks that this astropy cannot read back from any card
 
 
 def check(ok, what):
@@ -50,6 +52,36 @@ def oes_file(path, columns, rows, typ, pixels, floats=None, remarks=()):
         header[256 + 64 * i:256 + 64 * i + len(raw)] = raw
     with open(path, "wb") as f:
         f.write(bytes(header) + pixels.astype(DTYPES[typ]).tobytes())
+
+
+# Remarks (Windows-1252 text) and what a FITS reader gives back: apostrophes, which a card
+# doubles, long texts on CONTINUE cards, blanks and ampersands where the cards meet.
+REMARKS = [
+    ("Al's CCD, Bo's dome, Cy's car: it's clear. Observer's log: ok!!!",
+     "Al's CCD, Bo's dome, Cy's car: it's clear. Observer's log: ok!!!"),
+    ("Seeing 2'', 3'' later", "Seeing 2'', 3'' later"),
+    ("'" * 64, "'" * 64),
+    ("\u00e4" * 32 + "x'yz", "ae" * 32 + "x'yz"),
+    ("\u00e4" * 33 + "'yz", "ae" * 33 + "'yz"),
+    ("\u00e4" * 34, "ae" * 34),
+    ("\u00e4" * 34 + "!", "ae" * 34 + "!"),
+    ("\u00b0\u00b0" + "'" * 62, "degdeg" + "'" * 62),
+    ("   vorne", "   vorne"),
+    ("Rand   ", "Rand"),
+    ("\u00e4" * 34 + "   ", "ae" * 34),
+    ("\u00e4" * 33 + "    x", "ae" * 33 + "    x"),
+    ("Ende&", "Ende&"),
+    ("\u00e4" * 34 + "&", "ae" * 34 + "&"),
+    ("\u00e4" * 33 + "&b", "ae" * 33 + "&b"),
+    ("x' / y", "x' / y"),
+]
+
+
+def astropy_keeps(text):
+    """Whether this astropy reads back a string card that it wrote itself. 5.2.1 does not where
+    a continued string holds two apostrophes in a row (astropy issue 14581), nor, in any version,
+    an apostrophe followed by " /" (18831) or a '&' that ends a continued string."""
+    return fits.Card.fromstring(fits.Card("OESBEM1", text).image).value == text
 
 
 def float_bits(value):
@@ -74,6 +106,9 @@ def write_cases(folder):
              np.array([[1000, 5], [-0.0, 7]], dtype="<f4"),
              floats={240: 0x80000000, 88: float_bits(1000.0), 92: float_bits(0.0),
                      120: float_bits(60.0), 244: 0x15AE43FD, 56: 0xFFC12345})
+    for n in range(0, len(REMARKS), 4):
+        oes_file(os.path.join(folder, f"remarks{n // 4}.oes"), 1, 1, 4, np.zeros((1, 1)),
+                 remarks=[remark for remark, _ in REMARKS[n:n + 4]])
     oes_file(os.path.join(folder, "typ34-ramp.oes"), 3, 4, 34,
              np.arange(12, dtype="<f4").reshape(4, 3) / 7,
              floats={24: float_bits(2000 * 512 + 2 * 32 + 9), 28: float_bits(75907.125),
@@ -119,7 +154,19 @@ def check_fits(oes_path, fits_path):
                 for keyword in ("DATAMIN", "DATAMAX", "EXPTIME"):
                     check(type(header.get(keyword, 0.0)) is float,
                           f"{name}: {keyword} = {header.get(keyword)!r} is no real number")
+            if name.startswith("remarks"):
+                n = int(name[len("remarks"):-len(".oes")]) * 4
+                for i, (_, text) in enumerate(REMARKS[n:n + 4]):
+                    keyword = f"OESBEM{i + 1}"
+                    if astropy_keeps(text):
+                        check(header[keyword] == text,
+                              f"{name}: {keyword} is {header[keyword]!r}, not {text!r}")
+                    else:
+                        beyond_astropy.append(text)
             check(bytes(hdus["OESHEAD"].data) == raw[:512], f"{name}: OESHEAD differs")
+    verified = subprocess.run(["fitsverify", fits_path], capture_output=True, text=True).stdout
+    check("Verification found 0 warning(s) and 0 error(s)" in verified,
+          f"{name}: fitsverify: {verified[-300:]}")
 
 
 def check_floats(what, records):
@@ -188,6 +235,8 @@ def main():
 
     for failure in failures:
         print(failure)
+    for text in beyond_astropy:
+        print(f"not checked: astropy {astropy.__version__} cannot read back the remark {text!r}")
     print(f"astropy, csv, json: {len(oes_files)} files checked, {len(failures)} differences")
     return 1 if failures else 0
 

@@ -389,6 +389,53 @@ TEST(FitsWriter, RemarksAreTransliteratedToAscii) {
     EXPECT_EQ(korimo::exporter::FitsAscii("\x80\x7F\x01~ "), "???~ ");
 }
 
+// Every remark comes back whole through cfitsio, whatever it holds: apostrophes, which the card
+// doubles, and texts longer than one card, which continue on CONTINUE cards. Trailing blanks do
+// not count in a FITS string.
+TEST(FitsWriter, RemarksComeBackWhole) {
+    std::string ae33;  // 33 x "ae" from 33 x a-umlaut: 66 characters
+    for (int i = 0; i < 33; ++i) ae33 += "ae";
+    struct TCase {
+        const char* name;
+        std::string remark;  // Windows-1252 bytes
+        std::string text;    // as a FITS reader gives it back
+    };
+    const std::string quotes64(64, '\'');
+    const std::string issue = "Al's CCD, Bo's dome, Cy's car: it's clear. Observer's log: ok!!!";
+    const std::string inRows = "Tom's CCD; Ann's dome; it's 2'' seeing''. Observer's log: ok!!!";
+    const TCase cases[] = {
+        {"apostrophes push 64 characters past one card", issue, issue},
+        {"apostrophes in a row push 63 characters past one card", inRows, inRows},
+        {"64 apostrophes", quotes64, quotes64},
+        {"doubled apostrophe ends the first card", std::string(32, '\xE4') + "x'yz",
+         ae33.substr(0, 64) + "x'yz"},
+        {"doubled apostrophe would straddle the cards", std::string(33, '\xE4') + "'yz",
+         ae33 + "'yz"},
+        {"68 characters on one card", std::string(34, '\xE4'), ae33 + "ae"},
+        {"69 characters", std::string(34, '\xE4') + "!", ae33 + "ae!"},
+        {"first card shorter than 8 characters", "\xB0\xB0" + std::string(62, '\''),
+         "degdeg" + std::string(62, '\'')},
+        {"leading blanks", "   vorne", "   vorne"},
+        {"trailing blanks", "Rand   ", "Rand"},
+        {"trailing blanks of a continued remark", std::string(34, '\xE4') + "   ", ae33 + "ae"},
+        {"blanks at the split", std::string(33, '\xE4') + "    x", ae33 + "    x"},
+        {"ampersand at the end", "Ende&", "Ende&"},
+        {"ampersand at the end of a continued remark", std::string(34, '\xE4') + "&", ae33 + "ae&"},
+        {"ampersand before the split", std::string(33, '\xE4') + "&b", ae33 + "&b"},
+        {"apostrophe before a slash", "x' / y", "x' / y"},
+    };
+    for (const TCase& c : cases) {
+        TOESHeader header = MakeHeader(1, 1, 4);
+        korimo::testing::SetRemark(header, 0, c.remark);
+        korimo::testing::SetRemark(header, 1, "danach");
+        const auto pixels = korimo::testing::Bytes8({1});
+        TFitsFile fits(BuildFits(header, pixels.data(), kCreated));
+        EXPECT_EQ(fits.String("OESBEM1"), c.text) << c.name;
+        EXPECT_EQ(fits.String("OESBEM2"), "danach") << c.name;
+        EXPECT_TRUE(fits.ChecksumsHold()) << c.name;
+    }
+}
+
 TEST(FitsWriter, ValuesOutOfRangeGiveACommentInsteadOfTheKeyword) {
     struct TCase {
         const char* name;
