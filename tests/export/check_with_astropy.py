@@ -22,6 +22,7 @@ import warnings
 
 import astropy
 import numpy as np
+from astropy.coordinates import SkyCoord
 from astropy.io import fits
 
 # The raw float fields by offset and keyword, as the FITS writer names them.
@@ -34,6 +35,7 @@ MAGIC = struct.pack("<ii", 19590804, 19870818)
 
 failures = []
 beyond_astropy = []  # remarks that this astropy cannot read back from any card
+positioned = []  # the demo files whose position was checked
 
 
 def check(ok, what):
@@ -75,6 +77,26 @@ REMARKS = [
     ("\u00e4" * 33 + "&b", "ae" * 33 + "&b"),
     ("x' / y", "x' / y"),
 ]
+
+
+# The demo set's objects at their J2000 positions (SIMBAD), as DS9 and astropy are to show them.
+DEMO_POSITIONS = {"m42-orionnebel": ("05h35m17.3s", "-05d23m28s"),
+                  "m51-strudelgalaxie": ("13h29m52.7s", "+47d11m43s"),
+                  "m13-kugelsternhaufen": ("16h41m41.63s", "+36d27m40.75s"),
+                  "m27-hantelnebel": ("19h59m36.34s", "+22d43m16.09s"),
+                  "ngc7000-nordamerika": ("20h59m17.1s", "+44d31m44s")}
+
+
+def check_position(name, header):
+    """RA and DEC in degrees, and OBJCTRA and OBJCTDEC, each within 0.1" of the object (a float32
+    Rektas near 20h resolves 0.008 s of time, 0.12")."""
+    positioned.append(name)
+    expected = SkyCoord(*DEMO_POSITIONS[name])
+    for ra, dec, unit in (("RA", "DEC", "deg"), ("OBJCTRA", "OBJCTDEC", ("hourangle", "deg"))):
+        got = SkyCoord(header.get(ra, 0), header.get(dec, 0), unit=unit)
+        off = got.separation(expected).arcsec
+        check(off < 0.1, f"{name}: {ra} {header.get(ra)}, {dec} {header.get(dec)} lie "
+                          f"{off:.0f}\" from the object")
 
 
 def astropy_keeps(text):
@@ -154,6 +176,8 @@ def check_fits(oes_path, fits_path):
                 for keyword in ("DATAMIN", "DATAMAX", "EXPTIME"):
                     check(type(header.get(keyword, 0.0)) is float,
                           f"{name}: {keyword} = {header.get(keyword)!r} is no real number")
+            if name[:-len(".oes")] in DEMO_POSITIONS:
+                check_position(name[:-len(".oes")], header)
             if name.startswith("remarks"):
                 n = int(name[len("remarks"):-len(".oes")]) * 4
                 for i, (_, text) in enumerate(REMARKS[n:n + 4]):
@@ -205,6 +229,8 @@ def main():
                            if open(os.path.join(d, f), "rb").read(256)[248:256] == MAGIC)
         for path in oes_files:
             check_fits(path, os.path.splitext(path)[0] + ".fits")
+
+        check(sorted(positioned) == sorted(DEMO_POSITIONS), f"positions of {positioned}")
 
         listing = run([cli, "catalog", demo, cases])
         check(listing.returncode == 0, f"catalog: exit {listing.returncode}")
