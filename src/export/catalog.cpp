@@ -1,5 +1,6 @@
 #include "export/catalog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -89,7 +90,9 @@ std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
 
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote, CR or LF.
 void AppendCsvText(std::string& line, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    // (One pass over the text: find_first_of would look up each character in the set.)
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
         line += text;
         return;
     }
@@ -115,7 +118,18 @@ struct TCsvCell {
 struct TJsonCell {
     std::string& text;
     void operator()(const TNoValue&) const { text += "null"; }
-    void operator()(const std::string& value) const { text += nlohmann::json(value).dump(); }
+    void operator()(const std::string& value) const {
+        // Printable ASCII without quote and backslash stands in JSON as it is; only other texts
+        // (remarks, file names) go through nlohmann-json's escaping.
+        if (std::all_of(value.begin(), value.end(),
+                        [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; })) {
+            text += '"';
+            text += value;
+            text += '"';
+        } else {
+            text += nlohmann::json(value).dump();
+        }
+    }
     void operator()(std::int64_t n) const { text += std::to_string(n); }
     void operator()(const TReal& x) const { text += x.Text; }
     void operator()(const TNotFinite& x) const {
@@ -156,7 +170,7 @@ std::string CsvHeaderLine() {
 
 std::string CsvRecord(const std::string& path, const TOESHeader& header) {
     std::string line;
-    line.reserve(1024);
+    line.reserve(2048);
     bool first = true;
     for (const TCell& cell : Cells(path, header)) {
         if (!first) line += ',';
@@ -170,10 +184,12 @@ std::string JsonRecord(const std::string& path, const TOESHeader& header) {
     const auto& names = CatalogColumns();
     const std::vector<TCell> cells = Cells(path, header);
     std::string text = "{";
-    text.reserve(2048);
+    text.reserve(4096);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) text += ',';
-        text += '"' + names[i] + "\":";
+        text += '"';
+        text += names[i];
+        text += "\":";
         std::visit(TJsonCell{text}, cells[i]);
     }
     return text + "}";
