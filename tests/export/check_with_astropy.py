@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""Reads what korimo-cli fits and catalog write with the tools their users have: astropy for the
-FITS files, Python's csv and json modules for the catalogue.
+"""Reads what korimo-cli fits and catalog write with the tools their users have: astropy and
+fitsverify for the FITS files, Python's csv and json modules for the catalogue.
 
     check_with_astropy.py KORIMO_CLI
 
 The OES files are the demo set and files written here: each pixel type, odd sizes, NaN payloads,
-infinities and remarks with umlauts, commas, quotes and line breaks. For each FITS file: the
+infinities, whole floats and -0.0, and remarks with umlauts, commas, quotes, line breaks,
+apostrophes and lengths beyond one card. For each FITS file: fitsverify finds nothing, the
 checksums hold, the data equals the OES pixels with the rows reversed, bit for bit, every float
-keyword of a raw header field reads back as the same float32, and the extension OESHEAD holds the
-512 header bytes. Exits with 1 and says what differs when anything does.
+keyword of a raw header field is a real number that reads back as the same float32, the remarks
+come back whole, a demo file points at its object, and the extension OESHEAD holds the 512 header
+bytes. For the catalogue: every float reads back as the bits of its _bits column. Exits with 1 and
+says what differs when anything does.
 """
 import csv
 import io
