@@ -24,7 +24,8 @@ const std::vector<std::string>& CatalogColumns();
 std::string CsvHeaderLine();
 std::string CsvRecord(const std::string& path, const TOESHeader& header);
 
-// The record of one file as a compact JSON object (UTF-8); a number that is not finite is null.
+// The record of one file as a compact JSON object (UTF-8) with the same names and texts; a float
+// that is no number is the string of its CSV text ("nan", "inf", "-inf").
 std::string JsonRecord(const std::string& path, const TOESHeader& header);
 
 }  // namespace korimo::exporter
