@@ -18,9 +18,7 @@
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
-#include "rtl/byte_file.h"
 #include "rtl/cp1252.h"
-#include "view/file_view.h"
 
 namespace korimo::cli {
 
@@ -95,10 +93,6 @@ int FitsCommand(const TBatchOptions& options, std::time_t created) {
 int PngCommand(const TBatchOptions& options, int size) {
     return ConvertEach(options, ".png",
                        [&](const std::string& input, const std::string& output, bool overwrite) {
-                           // A file that cannot be opened is refused as fits refuses it.
-                           if (rtl::TByteFile file; !file.Open(input)) {
-                               throw exporter::ERefusedFile(view::RefusalLine(input, {}));
-                           }
                            exporter::WritePreviewPng(input, output, size, overwrite);
                        });
 }
@@ -116,7 +110,7 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
             TOESHeader header;
             try {
                 header = exporter::ReadCatalogHeader(input.Path);
-            } catch (const exporter::ERefusedFile&) {
+            } catch (const exporter::ENoOESFile&) {
                 if (!input.Named) return TOutcome{};  // a listed file that is no OES file
                 throw;
             }

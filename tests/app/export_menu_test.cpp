@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ExportMenu.h"
 #include "MainUnit.h"
@@ -54,6 +56,10 @@ protected:
     QString answer_;
     std::vector<TAsked> asked_;
 };
+
+const QString kCannotOpen = QString::fromUtf8(
+    "Die Datei kann nicht ge\xC3\xB6"
+    "ffnet werden.");
 
 TEST_F(ExportMenuTest, TheMenuOffersBothExportsForAFile) {
     ClickFile(testing::kOESFile);
@@ -121,6 +127,39 @@ TEST_F(ExportMenuTest, AFailedExportShowsTheErrorBoxAndWritesNothing) {
     ASSERT_EQ(errors_.size(), 2u);
     EXPECT_EQ(errors_[1].Text, "Dies ist keine OES-Datei.");
     EXPECT_EQ(korimo::testing::Entries(dir_.Path()).size(), 4u);
+}
+
+TEST_F(ExportMenuTest, AFileThatCannotBeOpenedIsReportedSo) {
+    // The file is gone by the time the export runs, as a file without read permission cannot be
+    // opened either (the tests may run as root, who opens any file).
+    ClickFile(testing::kOESFile);
+    std::filesystem::remove(PathOf(testing::kOESFile));
+    answer_ = QString::fromStdString(Output("gone.fits"));
+    Choose(0);
+    answer_ = QString::fromStdString(Output("gone.png"));
+    Choose(1);
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(errors_[0].Text, kCannotOpen);
+    EXPECT_EQ(errors_[1].Text, kCannotOpen);
+    EXPECT_FALSE(std::filesystem::exists(Output("gone.fits")));
+    EXPECT_FALSE(std::filesystem::exists(Output("gone.png")));
+}
+
+TEST_F(ExportMenuTest, AnOESFileOfTheSizeOfAnotherKindIsExported) {
+    // 196 x 160 Typ 4 is 31872 bytes, the size of .ST4: the main window does not show it, the
+    // export takes it as every file whose header passes the OES test.
+    testing::WriteOESFile(dir_, "e-m31.oes", testing::MakeHeader(196, 160, 4),
+                          std::vector<std::uint8_t>(196 * 160, 9));
+    HauptForm->FileListBox->SetDirectory(HauptForm->FileListBox->Directory());
+    ClickFile("e-m31.oes");
+    EXPECT_EQ(MemoLines(), QStringList{"Dies ist keine OES-Datei"});
+    answer_ = QString::fromStdString(Output("m31.fits"));
+    Choose(0);
+    answer_ = QString::fromStdString(Output("m31.png"));
+    Choose(1);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(Start(Output("m31.fits"), 30), "SIMPLE  =                    T");
+    EXPECT_EQ(Start(Output("m31.png"), 4), "\x89PNG");
 }
 
 }  // namespace
