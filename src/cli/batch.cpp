@@ -13,7 +13,7 @@
 #include <new>
 #include <thread>
 
-#include "korimolib/file_kind.h"
+#include "korimolib/oes_check.h"
 #include "messages.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
@@ -35,6 +35,25 @@ std::string FolderProblem(const std::error_code& error) {
     return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(kMsgCannotListFolder, error.value()));
 }
 
+// A symbolic link whose target is missing or out of reach: a file that cannot be opened, which is
+// not known to be no OES file.
+bool IsDanglingLink(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (!entry.is_symlink(error)) return false;
+    return !fs::exists(entry.status(error)) || error;
+}
+
+// Whether the file was read and holds no OES header: the one kind of file that a folder's listing
+// passes over silently. A file that cannot be opened or read is not known to be none; its job
+// reports it.
+bool IsKnownNotOES(const std::string& path) {
+    try {
+        return CheckOESFile(path).Verdict == TOESVerdict::NoOESFile;
+    } catch (const rtl::ERtlError&) {
+        return false;
+    }
+}
+
 // Lists folder (path on the command line: operand; below it: relative) into inputs.
 void ListFolder(const std::string& folder, const std::string& relative, bool recursive,
                 bool onlyOES, std::vector<TInput>& inputs) {
@@ -50,8 +69,8 @@ void ListFolder(const std::string& folder, const std::string& relative, bool rec
         const std::string path = Join(folder, name);
         const std::string below = Join(relative, name);
         std::error_code ignored;
-        if (entries->is_regular_file(ignored)) {
-            if (!onlyOES || IsOESFile(path)) inputs.push_back({path, below, false, {}, {}});
+        if (entries->is_regular_file(ignored) || IsDanglingLink(*entries)) {
+            if (!onlyOES || !IsKnownNotOES(path)) inputs.push_back({path, below, false, {}, {}});
         } else if (recursive && entries->is_directory(ignored) && !entries->is_symlink(ignored)) {
             ListFolder(path, below, recursive, onlyOES, inputs);
         }

@@ -19,11 +19,9 @@
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
 #include "messages.h"
-#include "rtl/byte_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/system_errors.h"
 #include "standard_output.h"
-#include "view/file_view.h"
 
 namespace korimo::cli {
 
@@ -127,10 +125,6 @@ int PngCommand(const TBatchOptions& options, int size) {
     return ConvertEach(options, ".png",
                        [&](const std::string& input, const std::string& output, bool overwrite,
                            exporter::TFolderSyncs* folders) {
-                           // A file that cannot be opened is refused as fits refuses it.
-                           if (rtl::TByteFile file; !file.Open(input)) {
-                               throw exporter::ERefusedFile(view::RefusalLine(input, {}));
-                           }
                            exporter::WritePreviewPng(input, output, size, overwrite, folders);
                        });
 }
@@ -148,7 +142,7 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
             TOESHeader header;
             try {
                 header = exporter::ReadCatalogHeader(input.Path);
-            } catch (const exporter::ERefusedFile&) {
+            } catch (const exporter::ENoOESFile&) {
                 if (!input.Named) return TOutcome{};  // a listed file that is no OES file
                 throw;
             }

@@ -9,10 +9,9 @@
 #include "export/export_errors.h"
 #include "export/header_values.h"
 #include "export/number_texts.h"
+#include "export/oes_input.h"
 #include "export/raw_fields.h"
-#include "korimolib/file_kind.h"
 #include "rtl/cp1252.h"
-#include "view/file_view.h"
 
 namespace korimo::exporter {
 
@@ -142,9 +141,9 @@ struct TJsonCell {
 }  // namespace
 
 TOESHeader ReadCatalogHeader(const std::string& path) {
-    TOESHeader header{};
-    if (!IsOESFile(path, &header)) throw ERefusedFile(view::RefusalLine(path, {}));
-    return header;
+    const TOESCheck check = CheckOESFile(path);
+    if (!check.HasOESHeader()) Refuse(check);
+    return check.Header;
 }
 
 const std::vector<std::string>& CatalogColumns() {

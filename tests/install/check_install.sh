@@ -17,6 +17,9 @@ hostile=${2:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Open to other users, so that the thumbnailer's test of a file without read permission can run
+# the installed program as nobody when the test runs as root.
+chmod 755 "$work"
 prefix=$work/prefix
 failures=0
 ok() { echo "ok    $*"; }

@@ -1,13 +1,17 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "oes_fixture.h"
@@ -29,11 +33,44 @@ std::string Take(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-}  // namespace
+constexpr uid_t kNobody = 65534;
 
-TStartedProgram StartProgram(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& env, const std::string& folder,
-                             const TOutputTarget& out) {
+// Signals that the test runner may ignore take their default action in the program.
+constexpr int kDefaultSignals[] = {SIGINT, SIGTERM, SIGPIPE};
+
+// Makes the calling process the user nobody, without supplementary groups.
+bool BecomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+// In a forked child: stdin from /dev/null, stdout as out says (or into outPath), stderr into
+// errPath, the default signal actions, then argv as nobody. Never returns.
+[[noreturn]] void ExecAsNobody(const std::vector<char*>& cargs, const std::vector<char*>& cenv,
+                               const TOutputTarget& out, const std::string& outPath,
+                               const std::string& errPath) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int output =
+        out.Descriptor >= 0
+            ? out.Descriptor
+            : ::open((out.Path.empty() ? outPath : out.Path).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                     0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || output < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(output, 1) < 0 ||
+        ::dup2(err, 2) < 0) {
+        ::_exit(127);
+    }
+    for (const int signal : kDefaultSignals) ::signal(signal, SIG_DFL);
+    const bool nobody = BecomeNobody();
+    if (nobody) ::execve(cargs[0], cargs.data(), cenv.data());
+    const std::string why =
+        std::string(nobody ? "cannot run the program as nobody: " : "cannot become nobody: ") +
+        std::strerror(errno);
+    [[maybe_unused]] const ssize_t n = ::write(2, why.data(), why.size());
+    ::_exit(kCannotRunUnprivileged);
+}
+
+TStartedProgram Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& folder, const TOutputTarget& out, bool unprivileged) {
     std::vector<std::string> args = argv;
     std::vector<std::string> environment = env;
     const std::vector<char*> cargs = Pointers(args);
@@ -41,6 +78,13 @@ TStartedProgram StartProgram(const std::vector<std::string>& argv,
     TStartedProgram program;
     program.OutPath = out.Path.empty() && out.Descriptor < 0 ? folder + "/.program-stdout" : "";
     program.ErrPath = folder + "/.program-stderr";
+
+    if (unprivileged) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ExecAsNobody(cargs, cenv, out, program.OutPath, program.ErrPath);
+        if (pid > 0) program.Pid = pid;
+        return program;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -54,14 +98,11 @@ TStartedProgram StartProgram(const std::vector<std::string>& argv,
     }
     posix_spawn_file_actions_addopen(&actions, 2, program.ErrPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // Signals that the test runner may ignore take their default action in the program.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGPIPE);
+    for (const int signal : kDefaultSignals) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
@@ -71,6 +112,14 @@ TStartedProgram StartProgram(const std::vector<std::string>& argv,
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) program.Pid = pid;
     return program;
+}
+
+}  // namespace
+
+TStartedProgram StartProgram(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, const std::string& folder,
+                             const TOutputTarget& out) {
+    return Start(argv, env, folder, out, false);
 }
 
 TProgramRun WaitForProgram(const TStartedProgram& program, int seconds) {
@@ -97,6 +146,56 @@ TProgramRun WaitForProgram(const TStartedProgram& program, int seconds) {
 TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& folder, int seconds) {
     return WaitForProgram(StartProgram(argv, env, folder), seconds);
+}
+
+TProgramRun RunProgramUnprivileged(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env, const std::string& folder,
+                                   int seconds) {
+    return WaitForProgram(Start(argv, env, folder, {}, ::geteuid() == 0), seconds);
+}
+
+TChildRun RunUnprivileged(const std::function<std::string()>& body) {
+    const auto outcome = [](const std::string& text) {
+        if (text.rfind("SKIP ", 0) == 0) return TChildRun{false, text.substr(5)};
+        return TChildRun{true, text};
+    };
+    if (::geteuid() != 0) return outcome(body());
+    int fds[2];
+    if (::pipe(fds) != 0) return {false, "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string text =
+            BecomeNobody() ? body()
+                           : "SKIP cannot become nobody: " + std::string(std::strerror(errno));
+        const ssize_t written = ::write(fds[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, buffer + n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {false, "the child failed"};
+    return outcome(text);
+}
+
+void OpenToEveryone(const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) continue;
+        if (entry.is_directory()) {
+            fs::permissions(entry.path(), fs::perms::all);
+        } else {
+            fs::permissions(entry.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::add);
+        }
+    }
 }
 
 TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,31 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<s
 TProgramRun RunInLocale(const std::string& program, const std::vector<std::string>& args,
                         const std::string& folder, const std::string& locale = "C",
                         const std::vector<std::string>& environment = {});
+
+// Root opens files whatever their mode, so a test that needs a file that cannot be opened for
+// lack of permission runs the program, or its own body in a child process, as the user nobody
+// (65534) when it runs as root, and as itself otherwise. The folders and files that user must
+// reach are opened to it with OpenToEveryone.
+
+// RunProgram as nobody when this process runs as root. When the process cannot become nobody, or
+// nobody cannot run the program (it lies in a folder closed to other users), Status is
+// kCannotRunUnprivileged and Err says why.
+inline constexpr int kCannotRunUnprivileged = 125;
+TProgramRun RunProgramUnprivileged(const std::vector<std::string>& argv,
+                                   const std::vector<std::string>& env, const std::string& folder,
+                                   int seconds = 60);
+
+// What body gave, run as nobody in a child process when this process runs as root, else here;
+// Ran is false and Text says why when it could not run so (or body's text began with "SKIP ",
+// which is then taken off).
+struct TChildRun {
+    bool Ran = false;
+    std::string Text;
+};
+TChildRun RunUnprivileged(const std::function<std::string()>& body);
+
+// Makes folder and every folder below it readable, writable and searchable by every user, and
+// every file in them readable.
+void OpenToEveryone(const std::string& folder);
 
 }  // namespace korimo::testing
