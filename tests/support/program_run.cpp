@@ -49,11 +49,9 @@ bool BecomeNobody() {
                                const TOutputTarget& out, const std::string& outPath,
                                const std::string& errPath) {
     const int in = ::open("/dev/null", O_RDONLY);
-    const int output =
-        out.Descriptor >= 0
-            ? out.Descriptor
-            : ::open((out.Path.empty() ? outPath : out.Path).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                     0600);
+    const int output = out.Descriptor >= 0 ? out.Descriptor
+                                           : ::open((out.Path.empty() ? outPath : out.Path).c_str(),
+                                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || output < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(output, 1) < 0 ||
         ::dup2(err, 2) < 0) {
