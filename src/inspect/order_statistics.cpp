@@ -1,0 +1,187 @@
+#include "inspect/order_statistics.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "inspect/pixel_rows.h"
+
+namespace korimo::inspect {
+
+namespace {
+
+constexpr std::size_t kBuckets = 65536;
+
+// A key whose unsigned order is the order of the float values (negative values reversed).
+inline std::uint32_t OrderKey(float v) {
+    const auto u = std::bit_cast<std::uint32_t>(v);
+    return (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
+}
+inline std::uint32_t Bucket(float v) {
+    return OrderKey(v) >> 16;
+}
+
+// The bins of the integer types: the value of bin 0 and the number of bins.
+template <class T>
+constexpr int kFirstValue = std::numeric_limits<T>::min();
+template <class T>
+constexpr std::size_t kIntegerBins = std::size_t{1} << (8 * sizeof(T));
+
+// The bin of rank k in a histogram of total count, and of rank k + 1.
+std::pair<std::size_t, std::size_t> BinsOfRanks(const std::vector<std::uint32_t>& bins,
+                                                std::int64_t k) {
+    std::int64_t below = 0;
+    std::size_t first = 0;
+    while (below + bins[first] <= k) below += bins[first++];
+    std::size_t second = first;
+    if (below + bins[first] <= k + 1) {
+        // Rank k + 1 lies in a later bin (or does not exist: then it stays at first).
+        std::size_t next = first + 1;
+        while (next < bins.size() && bins[next] == 0) ++next;
+        if (next < bins.size()) second = next;
+    }
+    return {first, second};
+}
+
+// Values of the float buckets first..last of the rectangle, transformed, into out; then the
+// values of ranks k and k + 1 among all, given that below values lie in buckets before first.
+template <class Transform>
+std::pair<double, double> SelectFromBuckets(const TRawImage& image, const TPixelRect& rect,
+                                            const std::vector<std::uint32_t>& bins, std::int64_t k,
+                                            Transform transform) {
+    const auto [first, second] = BinsOfRanks(bins, k);
+    std::int64_t below = 0;
+    for (std::size_t b = 0; b < first; ++b) below += bins[b];
+    std::vector<double> candidates;
+    candidates.reserve(bins[first] + (second != first ? bins[second] : 0));
+    ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if constexpr (std::is_floating_point_v<std::remove_cvref_t<decltype(row[i])>>) {
+                if (!std::isfinite(row[i])) continue;
+                const double d = transform(row[i]);
+                const std::uint32_t b = Bucket(static_cast<float>(d));
+                if (b == first || b == second) candidates.push_back(d);
+            }
+        }
+    });
+    const auto at = static_cast<std::ptrdiff_t>(k - below);
+    std::nth_element(candidates.begin(), candidates.begin() + at, candidates.end());
+    const double a = candidates[static_cast<std::size_t>(at)];
+    if (static_cast<std::size_t>(at) + 1 >= candidates.size()) return {a, a};
+    const double b = *std::min_element(candidates.begin() + at + 1, candidates.end());
+    return {a, b};
+}
+
+}  // namespace
+
+double NumpyLerp(double a, double b, double t) {
+    const double diff = b - a;
+    return t >= 0.5 ? b - diff * (1 - t) : a + diff * t;
+}
+
+TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
+    : image_(image), rect_(image.Clip(rect)) {
+    image.Visit([&](const auto* values) {
+        using T = std::remove_cvref_t<decltype(*values)>;
+        if constexpr (std::is_floating_point_v<T>) {
+            bins_.assign(kBuckets, 0);
+            std::int64_t counted = 0;
+            ForEachRowOf<float>(image, rect_, [&](const float* row, std::size_t n, int) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const float v = row[i];
+                    if (!std::isfinite(v)) continue;
+                    ++bins_[Bucket(v)];
+                    ++counted;
+                }
+            });
+            count_ = counted;
+            nonFinite_ = rect_.Pixels() - counted;
+        } else {
+            bins_.assign(kIntegerBins<T>, 0);
+            ForEachRowOf<T>(image, rect_, [&](const T* row, std::size_t n, int) {
+                for (std::size_t i = 0; i < n; ++i) ++bins_[row[i] - kFirstValue<T>];
+            });
+            count_ = rect_.Pixels();
+        }
+        return 0;
+    });
+}
+
+std::pair<double, double> TOrderedValues::PairAt(std::int64_t k) const {
+    if (k < 0 || k >= count_) throw std::logic_error("TOrderedValues::PairAt: rank out of range");
+    if (image_.IsFloat()) {
+        return SelectFromBuckets(image_, rect_, bins_, k, [](float v) { return double{v}; });
+    }
+    const int first = FirstValue();
+    const auto [a, b] = BinsOfRanks(bins_, k);
+    return {double(first + static_cast<int>(a)), double(first + static_cast<int>(b))};
+}
+
+const std::vector<std::uint32_t>& TOrderedValues::IntegerBins() const {
+    static const std::vector<std::uint32_t> none;
+    return image_.IsFloat() ? none : bins_;
+}
+
+int TOrderedValues::FirstValue() const {
+    return image_.Typ() == 4 ? 0 : std::numeric_limits<std::int16_t>::min();
+}
+
+double TOrderedValues::Percentile(double q) const {
+    if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
+    // numpy: the virtual index n q + (1 - q) - 1 = q (n - 1), with q in 0..1.
+    const double quantile = q / 100;
+    const auto n = static_cast<double>(count_);
+    const double index = n * quantile + (1 + quantile * -1) - 1;
+    const double below = std::floor(index);
+    const auto k = std::clamp(static_cast<std::int64_t>(below), std::int64_t{0}, count_ - 1);
+    const auto [a, b] = PairAt(k);
+    const double t = index >= static_cast<double>(count_ - 1) ? 0 : index - below;
+    return NumpyLerp(a, b, t);
+}
+
+double TOrderedValues::Median() const {
+    if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
+    const auto [a, b] = PairAt((count_ - 1) / 2);
+    return count_ % 2 == 1 ? a : (a + b) / 2;
+}
+
+double TOrderedValues::MedianAbsoluteDeviation(double center) const {
+    if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
+    const std::int64_t k = (count_ - 1) / 2;
+    std::pair<double, double> pair;
+    if (image_.IsFloat()) {
+        // The deviations' buckets by the key of their float rounding, which keeps their order.
+        std::vector<std::uint32_t> deviationBins(kBuckets, 0);
+        ForEachRowOf<float>(image_, rect_, [&](const float* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!std::isfinite(row[i])) continue;
+                ++deviationBins[Bucket(static_cast<float>(std::fabs(row[i] - center)))];
+            }
+        });
+        pair = SelectFromBuckets(image_, rect_, deviationBins, k,
+                                 [center](float v) { return std::fabs(v - center); });
+    } else {
+        // |v - center| with center whole or half-whole: 2 |v - center| = |2 v - 2 center| is a
+        // whole number; its histogram folds out of the values' one.
+        const int first = FirstValue();
+        const auto twiceCenter = static_cast<std::int64_t>(std::llround(2 * center));
+        if (static_cast<double>(twiceCenter) != 2 * center)
+            throw std::logic_error("MedianAbsoluteDeviation: centre of integers not half-whole");
+        std::vector<std::uint32_t> twice(2 * bins_.size() + 2, 0);
+        for (std::size_t b = 0; b < bins_.size(); ++b) {
+            if (bins_[b] == 0) continue;
+            const std::int64_t v = first + static_cast<std::int64_t>(b);
+            const std::int64_t d = 2 * v - twiceCenter;
+            const auto at = static_cast<std::size_t>(d < 0 ? -d : d);
+            if (at >= twice.size()) throw std::logic_error("MedianAbsoluteDeviation: far centre");
+            twice[at] += bins_[b];
+        }
+        const auto [a, b] = BinsOfRanks(twice, k);
+        pair = {static_cast<double>(a) / 2, static_cast<double>(b) / 2};
+    }
+    return count_ % 2 == 1 ? pair.first : (pair.first + pair.second) / 2;
+}
+
+}  // namespace korimo::inspect

@@ -1,0 +1,88 @@
+#include "inspect/pyramid.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace korimo::inspect {
+
+namespace {
+
+// The mean of the finite ones of n values; NaN when none is finite.
+template <class T>
+float FiniteMean(const T* const* values, int n) {
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const double v = *values[i];
+        if (std::isfinite(v)) {
+            sum += v;
+            ++count;
+        }
+    }
+    return count > 0 ? static_cast<float>(sum / count) : std::nanf("");
+}
+
+// Level out from the w x h values at src: the mean of each 2 x 2 block, fewer at the edges.
+// Returns true when a block held a non-finite value.
+template <class T>
+bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
+    // Integers add exactly in float (4 * 32768 < 2^24); floats in double, which neither rounds
+    // away a small value beside a large one nor overflows.
+    using Sum = std::conditional_t<std::is_floating_point_v<T>, double, float>;
+    out.width = (w + 1) / 2;
+    out.height = (h + 1) / 2;
+    out.cells.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    bool nonFinite = false;
+    const int pairs = w / 2;
+    for (int r = 0; r < out.height; ++r) {
+        const T* a = src + static_cast<std::size_t>(2 * r) * static_cast<std::size_t>(w);
+        const bool two = 2 * r + 1 < h;
+        const T* b = two ? a + w : a;
+        // Without a second row the first stands in for it: the same mean.
+        float* o =
+            out.cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out.width);
+        for (int c = 0; c < pairs; ++c) {
+            const Sum s = (Sum(a[2 * c]) + Sum(a[2 * c + 1])) + (Sum(b[2 * c]) + Sum(b[2 * c + 1]));
+            o[c] = static_cast<float>(s * Sum(0.25));
+        }
+        if (pairs < out.width) {
+            o[pairs] = static_cast<float>((Sum(a[2 * pairs]) + Sum(b[2 * pairs])) * Sum(0.5));
+        }
+        if constexpr (std::is_floating_point_v<T>) {
+            // A non-finite mean comes only from a non-finite value; those blocks again, with
+            // the finite values alone.
+            for (int c = 0; c < out.width; ++c) {
+                if (std::isfinite(o[c])) continue;
+                nonFinite = true;
+                const int x = 2 * c;
+                const T* block[4];
+                int n = 0;
+                block[n++] = a + x;
+                if (x + 1 < w) block[n++] = a + x + 1;
+                if (two) {
+                    block[n++] = b + x;
+                    if (x + 1 < w) block[n++] = b + x + 1;
+                }
+                o[c] = FiniteMean(block, n);
+            }
+        }
+    }
+    return nonFinite;
+}
+
+}  // namespace
+
+TPyramid::TPyramid(const TRawImage& image) {
+    levels_.resize(kPyramidLevels);
+    hasNonFinite_ = image.Visit([&](const auto* values) {
+        return Reduce(values, image.Width(), image.Height(), levels_[0]);
+    });
+    levels_[0].blockSize = 2;
+    for (std::size_t k = 1; k < levels_.size(); ++k) {
+        const TPyramidLevel& from = levels_[k - 1];
+        Reduce(from.cells.data(), from.width, from.height, levels_[k]);
+        levels_[k].blockSize = from.blockSize * 2;
+    }
+}
+
+}  // namespace korimo::inspect

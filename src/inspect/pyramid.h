@@ -1,0 +1,39 @@
+// Reduced images of a raw image for drawing it below 1:1: level k (1..5) holds the mean of each
+// block of 2^k x 2^k pixels, level k + 1 made from level k by the mean of 2 x 2 cells. Blocks at
+// the right and bottom edge cover fewer cells and hold the mean of those. Non-finite values are
+// left out of every mean; a cell with no finite value holds NaN. Built once when an image is
+// opened; the cuts and curves do not enter it, so changing them costs no rebuild.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "inspect/raw_image.h"
+
+namespace korimo::inspect {
+
+struct TPyramidLevel {
+    int width = 0;
+    int height = 0;
+    int blockSize = 1;         // image pixels per cell side: 2^k
+    std::vector<float> cells;  // width x height, row after row
+};
+
+inline constexpr int kPyramidLevels = 5;  // down to 1/32
+
+class TPyramid {
+public:
+    TPyramid() = default;
+    explicit TPyramid(const TRawImage& image);
+
+    // Level k, 1..kPyramidLevels.
+    const TPyramidLevel& Level(int k) const { return levels_.at(static_cast<std::size_t>(k - 1)); }
+    // True when the image holds a non-finite value.
+    bool HasNonFinite() const { return hasNonFinite_; }
+
+private:
+    std::vector<TPyramidLevel> levels_;
+    bool hasNonFinite_ = false;
+};
+
+}  // namespace korimo::inspect
