@@ -36,7 +36,8 @@ struct TZScaleParameters {
     int maxIterations = 5;
 };
 
-// The z-scale of the counted values of rect, sampled as astropy does: the counted values in the
+// The z-scale of the counted values of rect (x0 <= x1, y0 <= y1; clipped to the image), sampled
+// as astropy does: the counted values in the
 // order of the pixels (row after row in the file's order, each row from its first pixel), every
 // stride-th of them from the first, stride = max(1, count / nSamples) cut to a whole number, at
 // most nSamples of them; then the iteratively clipped line fit of the sorted sample.

@@ -14,7 +14,8 @@ namespace korimo::inspect {
 
 class TOrderedValues {
 public:
-    // Counts the values of rect (clipped to the image here). One pass over the pixels.
+    // Counts the values of rect (x0 <= x1, y0 <= y1; clipped to the image here). One pass over
+    // the pixels.
     TOrderedValues(const TRawImage& image, TPixelRect rect);
 
     std::int64_t Count() const { return count_; }          // counted values

@@ -70,6 +70,41 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
     return nonFinite;
 }
 
+// The finite pixels of each 2 x 2 block of the w x h values at src, into level.weights.
+void CountFinite(const float* src, int w, int h, TPyramidLevel& level) {
+    level.weights.assign(level.cells.size(), 0.0f);
+    for (int y = 0; y < h; ++y) {
+        float* out = level.weights.data() +
+                     static_cast<std::size_t>(y / 2) * static_cast<std::size_t>(level.width);
+        const float* row = src + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) out[x / 2] += std::isfinite(row[x]) ? 1.0f : 0.0f;
+    }
+}
+
+// Level out from level in whose cells are weighted: each 2 x 2 block's weighted mean and its
+// total weight.
+void ReduceWeighted(const TPyramidLevel& in, TPyramidLevel& out) {
+    out.width = (in.width + 1) / 2;
+    out.height = (in.height + 1) / 2;
+    const std::size_t n =
+        static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    std::vector<double> sums(n, 0.0);
+    out.weights.assign(n, 0.0f);
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            const std::size_t from = static_cast<std::size_t>(y) * in.width + x;
+            const std::size_t to = static_cast<std::size_t>(y / 2) * out.width + x / 2;
+            const float w = in.weights[from];
+            if (w == 0) continue;
+            sums[to] += double{w} * in.cells[from];
+            out.weights[to] += w;
+        }
+    }
+    out.cells.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.cells[i] = out.weights[i] > 0 ? static_cast<float>(sums[i] / out.weights[i]) : NAN;
+}
+
 }  // namespace
 
 TPyramid::TPyramid(const TRawImage& image) {
@@ -78,9 +113,15 @@ TPyramid::TPyramid(const TRawImage& image) {
         return Reduce(values, image.Width(), image.Height(), levels_[0]);
     });
     levels_[0].blockSize = 2;
+    if (hasNonFinite_)
+        CountFinite(image.Values<float>(), image.Width(), image.Height(), levels_[0]);
     for (std::size_t k = 1; k < levels_.size(); ++k) {
         const TPyramidLevel& from = levels_[k - 1];
-        Reduce(from.cells.data(), from.width, from.height, levels_[k]);
+        if (hasNonFinite_) {
+            ReduceWeighted(from, levels_[k]);
+        } else {
+            Reduce(from.cells.data(), from.width, from.height, levels_[k]);
+        }
         levels_[k].blockSize = from.blockSize * 2;
     }
 }

@@ -17,6 +17,9 @@ struct TPyramidLevel {
     int height = 0;
     int blockSize = 1;         // image pixels per cell side: 2^k
     std::vector<float> cells;  // width x height, row after row
+    // Only when the image holds non-finite values: the number of finite pixels of each cell,
+    // by which the cells are weighted in the means made of them.
+    std::vector<float> weights;
 };
 
 inline constexpr int kPyramidLevels = 5;  // down to 1/32

@@ -8,13 +8,11 @@
 namespace korimo::inspect {
 
 TPixelRect TRawImage::Clip(TPixelRect rect) const {
-    if (rect.x0 > rect.x1) std::swap(rect.x0, rect.x1);
-    if (rect.y0 > rect.y1) std::swap(rect.y0, rect.y1);
     rect.x0 = std::max(rect.x0, 1);
     rect.y0 = std::max(rect.y0, 1);
     rect.x1 = std::min(rect.x1, width_);
     rect.y1 = std::min(rect.y1, height_);
-    return rect;
+    return rect.Empty() ? TPixelRect{} : rect;
 }
 
 void TRawImage::CheckType(std::size_t size, bool isFloat) const {

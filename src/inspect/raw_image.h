@@ -7,6 +7,7 @@
 // numbers; pixel (x, y) covers x - 0.5 .. x + 0.5 and y - 0.5 .. y + 0.5.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,10 @@ namespace korimo::inspect {
 struct TPixelRect {
     int x0 = 1, y0 = 1, x1 = 0, y1 = 0;
     bool Empty() const { return x1 < x0 || y1 < y0; }
+    // The same pixels with x0 <= x1 and y0 <= y1, for corners given in any order.
+    TPixelRect Ordered() const {
+        return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    }
     std::int64_t Pixels() const {
         return Empty() ? 0 : std::int64_t{x1 - x0 + 1} * std::int64_t{y1 - y0 + 1};
     }
@@ -46,7 +51,8 @@ public:
     std::int64_t Pixels() const { return std::int64_t{width_} * height_; }
     TPixelRect Whole() const { return {1, 1, width_, height_}; }
 
-    // The rectangle clipped to the image, corners taken in any order.
+    // The rectangle (x0 <= x1, y0 <= y1, else empty) clipped to the image; an empty one is
+    // TPixelRect{}.
     TPixelRect Clip(TPixelRect rect) const;
 
     // The raw values, row after row; T must be the type of Typ (std::uint8_t for 4, std::int16_t

@@ -97,29 +97,34 @@ void DrawNearest(const T* cells, int cellWidth, const std::vector<TTaps>& cols,
 // use, then per device pixel the weighted sum of its cells of that. SkipNonFinite also sums the
 // weights of the finite cells and divides by them.
 template <class T, bool SkipNonFinite>
-void DrawMeans(const T* cells, int cellWidth, const std::vector<TTaps>& cols,
-               const std::vector<TTaps>& rows, const TSpan& xs, const TSpan& ys,
-               const TGreyMapping& mapping, TRendered& out) {
+void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
+               const std::vector<TTaps>& cols, const std::vector<TTaps>& rows, const TSpan& xs,
+               const TSpan& ys, const TGreyMapping& mapping, TRendered& out) {
     const int span = xs.highCell - xs.lowCell + 1;
     std::vector<float> sums(static_cast<std::size_t>(span));
     std::vector<float> weights(SkipNonFinite ? static_cast<std::size_t>(span) : 0);
     for (int j = ys.from; j < ys.to; ++j) {
         const TTaps& ty = rows[static_cast<std::size_t>(j)];
         const T* r[3];
+        std::size_t start[3];
         for (int k = 0; k < 3; ++k) {
             const int at = ty.first + std::min(k, ty.n - 1);
-            r[k] = cells + static_cast<std::size_t>(at) * static_cast<std::size_t>(cellWidth) +
-                   xs.lowCell;
+            start[k] = static_cast<std::size_t>(at) * static_cast<std::size_t>(cellWidth) +
+                       static_cast<std::size_t>(xs.lowCell);
+            r[k] = cells + start[k];
         }
         const float w0 = ty.w[0], w1 = ty.w[1], w2 = ty.w[2];
         if constexpr (SkipNonFinite) {
+            // Each cell weighted by its finite pixels as well (a pixel of the image: 1 or 0).
             for (int c = 0; c < span; ++c) {
                 float s = 0, w = 0;
                 for (int k = 0; k < ty.n; ++k) {
                     const float v = static_cast<float>(r[k][c]);
-                    if (std::isfinite(v)) {
-                        s += ty.w[k] * v;
-                        w += ty.w[k];
+                    const float cw = cellWeights != nullptr ? cellWeights[start[k] + c]
+                                                            : (std::isfinite(v) ? 1.0f : 0.0f);
+                    if (cw > 0) {
+                        s += ty.w[k] * cw * v;
+                        w += ty.w[k] * cw;
                     }
                 }
                 sums[static_cast<std::size_t>(c)] = s;
@@ -197,15 +202,16 @@ void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGrey
     out.shownY1 = ys.to;
 
     const bool skip = pyramid.HasNonFinite();
+    const float* weights = level == 0 || !skip ? nullptr : pyramid.Level(level).weights.data();
     const auto draw = [&](const auto* cells) {
         if (zoom >= 1) {
             DrawNearest(cells, cellWidth, cols, rows, xs, ys, mapping, out);
         } else if (skip) {
-            DrawMeans<std::remove_cvref_t<decltype(*cells)>, true>(cells, cellWidth, cols, rows, xs,
-                                                                   ys, mapping, out);
+            DrawMeans<std::remove_cvref_t<decltype(*cells)>, true>(cells, weights, cellWidth, cols,
+                                                                   rows, xs, ys, mapping, out);
         } else {
-            DrawMeans<std::remove_cvref_t<decltype(*cells)>, false>(cells, cellWidth, cols, rows,
-                                                                    xs, ys, mapping, out);
+            DrawMeans<std::remove_cvref_t<decltype(*cells)>, false>(cells, weights, cellWidth, cols,
+                                                                    rows, xs, ys, mapping, out);
         }
         return 0;
     };

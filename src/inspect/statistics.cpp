@@ -44,7 +44,7 @@ TSums FloatSums(const TRawImage& image, const TPixelRect& rect, double center) {
 }  // namespace
 
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect) {
-    rect = image.Clip(rect);
+    rect = image.Clip(rect.Ordered());
     const TOrderedValues values(image, rect);
     TStatistics st;
     st.count = values.Count();
