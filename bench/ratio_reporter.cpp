@@ -8,8 +8,8 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& report) {
     ConsoleReporter::ReportRuns(report);
     for (const Run& run : report) {
         if (run.error_occurred) continue;
-        const double seconds =
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double seconds = (realTime_ ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                               benchmark::GetTimeUnitMultiplier(run.time_unit);
         const std::string& name = run.run_name.function_name;
         if (run.run_type == Run::RT_Aggregate) {
             if (run.aggregate_name == "median") medians_[name] = seconds;

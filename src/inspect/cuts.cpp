@@ -99,28 +99,42 @@ TCuts ZScaleOfSample(std::vector<double> samples, const TZScaleParameters& p) {
 
 TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, const TZScaleParameters& p) {
     rect = image.Clip(rect);
-    // The counted values are numbered in pixel order; the sample takes numbers 0, stride, ...
     std::int64_t count = 0;
-    if (image.IsFloat()) {
-        ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
-            for (std::size_t i = 0; i < n; ++i) count += IsCounted(row[i]) ? 1 : 0;
-        });
-    } else {
-        count = rect.Pixels();
-    }
+    ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
+        for (std::size_t i = 0; i < n; ++i) count += IsCounted(row[i]) ? 1 : 0;
+    });
+    return ZScaleCuts(image, rect, count, p);
+}
+
+TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, std::int64_t count,
+                 const TZScaleParameters& p) {
+    rect = image.Clip(rect);
+    // The counted values are numbered in pixel order; the sample takes numbers 0, stride, ...
     const auto stride = static_cast<std::int64_t>(
         std::max(1.0, static_cast<double>(count) / static_cast<double>(p.nSamples)));
+    const std::int64_t wanted = std::min<std::int64_t>((count + stride - 1) / stride, p.nSamples);
     std::vector<double> sample;
-    sample.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, p.nSamples)));
-    std::int64_t number = 0;  // the number of the next counted value
-    ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (std::ssize(sample) >= p.nSamples) return;
-            if (!IsCounted(row[i])) continue;
-            if (number % stride == 0) sample.push_back(static_cast<double>(row[i]));
-            ++number;
+    sample.reserve(static_cast<std::size_t>(wanted));
+    if (count == rect.Pixels()) {
+        // Every value counts: number k is the pixel k of the rectangle.
+        const std::int64_t width = rect.x1 - rect.x0 + 1;
+        for (std::int64_t k = 0; k < wanted; ++k) {
+            const std::int64_t at = k * stride;
+            sample.push_back(image.Value(rect.x0 + static_cast<int>(at % width),
+                                         rect.y0 + static_cast<int>(at / width)));
         }
-    });
+    } else {
+        std::int64_t skip = 0;  // counted values to pass before the next one taken
+        ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n && std::ssize(sample) < wanted; ++i) {
+                if (!IsCounted(row[i])) continue;
+                if (skip-- == 0) {
+                    sample.push_back(static_cast<double>(row[i]));
+                    skip = stride - 1;
+                }
+            }
+        });
+    }
     return ZScaleOfSample(std::move(sample), p);
 }
 
@@ -132,7 +146,7 @@ TCuts PercentileCuts(const TOrderedValues& values, double percent) {
 
 TCuts MinMaxCuts(const TOrderedValues& values) {
     if (values.Count() == 0) return {kNaN, kNaN};
-    return {values.PairAt(0).first, values.PairAt(values.Count() - 1).first};
+    return {values.Min(), values.Max()};
 }
 
 TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed) {

@@ -43,6 +43,10 @@ struct TZScaleParameters {
 // most nSamples of them; then the iteratively clipped line fit of the sorted sample.
 TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, const TZScaleParameters& p = {});
 
+// The same when the number of counted values of rect is known.
+TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, std::int64_t count,
+                 const TZScaleParameters& p = {});
+
 // The z-scale of a sample of values (any order); the sample is sorted here.
 TCuts ZScaleOfSample(std::vector<double> sample, const TZScaleParameters& p = {});
 

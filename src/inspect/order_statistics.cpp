@@ -74,6 +74,40 @@ std::pair<double, double> SelectFromBuckets(const TRawImage& image, const TPixel
     return {a, b};
 }
 
+// The values of ranks k and k + 1 among the finite values of the rectangle, by the keys
+// themselves: the bucket of rank k is counted again by the low 16 bits of its keys, which
+// settles the value exactly (a key is its float), with no list of candidates.
+std::pair<double, double> SelectValues(const TRawImage& image, const TPixelRect& rect,
+                                       const std::vector<std::uint32_t>& bins, std::int64_t k) {
+    const auto [first, second] = BinsOfRanks(bins, k);
+    std::int64_t below = 0;
+    for (std::size_t b = 0; b < first; ++b) below += bins[b];
+    std::vector<std::uint32_t> low(kBuckets, 0);
+    std::uint32_t secondKey = ~0u;  // the smallest key of bucket second
+    ForEachRowOf<float>(image, rect, [&](const float* row, std::size_t n, int) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(row[i])) continue;
+            const std::uint32_t key = OrderKey(row[i]);
+            const std::uint32_t bucket = key >> 16;
+            if (bucket == first) {
+                ++low[key & 0xFFFFu];
+            } else if (bucket == second) {
+                secondKey = std::min(secondKey, key);
+            }
+        }
+    });
+    const auto value = [](std::uint32_t key) {
+        return double{std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key)};
+    };
+    const auto [a, b] = BinsOfRanks(low, k - below);
+    const auto keyA = static_cast<std::uint32_t>(first << 16 | a);
+    if (b != a || k - below + 1 < static_cast<std::int64_t>(bins[first])) {
+        return {value(keyA), value(static_cast<std::uint32_t>(first << 16 | b))};
+    }
+    // Rank k + 1 lies in the next bucket in use, or does not exist.
+    return {value(keyA), second != first ? value(secondKey) : value(keyA)};
+}
+
 }  // namespace
 
 double NumpyLerp(double a, double b, double t) {
@@ -87,32 +121,95 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
         using T = std::remove_cvref_t<decltype(*values)>;
         if constexpr (std::is_floating_point_v<T>) {
             bins_.assign(kBuckets, 0);
+            // Two histograms, two sets of extremes and sums, so that neighbouring values do not
+            // wait for each other; the sums about the first finite value, so that they keep the
+            // digits of a small spread on a large level.
+            std::vector<std::uint32_t> odd(kBuckets, 0);
             std::int64_t counted = 0;
+            std::uint32_t lowKey[2] = {~0u, ~0u}, highKey[2] = {0, 0};
+            double sum[2] = {0, 0};
+            bool centred = false;
+            double center = 0;
             ForEachRowOf<float>(image, rect_, [&](const float* row, std::size_t n, int) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    const float v = row[i];
-                    if (!std::isfinite(v)) continue;
-                    ++bins_[Bucket(v)];
-                    ++counted;
+                if (!centred) {
+                    for (std::size_t i = 0; i < n && !centred; ++i) {
+                        centred = std::isfinite(row[i]);
+                        center = row[i];
+                    }
                 }
+                const auto add = [&](float v, std::uint32_t* bins, int lane) {
+                    if (!std::isfinite(v)) return;
+                    const std::uint32_t key = OrderKey(v);
+                    ++bins[key >> 16];
+                    lowKey[lane] = std::min(lowKey[lane], key);
+                    highKey[lane] = std::max(highKey[lane], key);
+                    sum[lane] += double{v} - center;
+                    ++counted;
+                };
+                std::size_t i = 0;
+                for (; i + 2 <= n; i += 2) {
+                    add(row[i], bins_.data(), 0);
+                    add(row[i + 1], odd.data(), 1);
+                }
+                if (i < n) add(row[i], bins_.data(), 0);
             });
+            for (std::size_t b = 0; b < kBuckets; ++b) bins_[b] += odd[b];
+            const std::uint32_t lowest = std::min(lowKey[0], lowKey[1]);
+            const std::uint32_t highest = std::max(highKey[0], highKey[1]);
             count_ = counted;
             nonFinite_ = rect_.Pixels() - counted;
+            const auto valueOf = [](std::uint32_t key) {
+                return double{std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu)
+                                                                             : ~key)};
+            };
+            if (counted > 0) {
+                min_ = valueOf(lowest);
+                max_ = valueOf(highest);
+                mean_ = center + (sum[0] + sum[1]) / static_cast<double>(counted);
+            }
         } else {
-            bins_.assign(kIntegerBins<T>, 0);
+            // Four histograms, so that runs of one value (a flat sky) do not make each count
+            // wait for the one before.
+            constexpr std::size_t kBins = kIntegerBins<T>;
+            std::vector<std::uint32_t> four(4 * kBins, 0);
             ForEachRowOf<T>(image, rect_, [&](const T* row, std::size_t n, int) {
-                for (std::size_t i = 0; i < n; ++i) ++bins_[row[i] - kFirstValue<T>];
+                std::size_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    ++four[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
+                    ++four[kBins + static_cast<std::size_t>(row[i + 1] - kFirstValue<T>)];
+                    ++four[2 * kBins + static_cast<std::size_t>(row[i + 2] - kFirstValue<T>)];
+                    ++four[3 * kBins + static_cast<std::size_t>(row[i + 3] - kFirstValue<T>)];
+                }
+                for (; i < n; ++i) ++four[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
             });
+            bins_.resize(kBins);
+            for (std::size_t b = 0; b < kBins; ++b)
+                bins_[b] = four[b] + four[kBins + b] + four[2 * kBins + b] + four[3 * kBins + b];
             count_ = rect_.Pixels();
+            std::int64_t sum = 0;
+            std::size_t first = bins_.size(), last = 0;
+            for (std::size_t b = 0; b < bins_.size(); ++b) {
+                if (bins_[b] == 0) continue;
+                first = std::min(first, b);
+                last = b;
+                sum += std::int64_t{bins_[b]} * (kFirstValue<T> + static_cast<std::int64_t>(b));
+            }
+            if (count_ > 0) {
+                min_ = double(kFirstValue<T> + static_cast<int>(first));
+                max_ = double(kFirstValue<T> + static_cast<int>(last));
+                mean_ = static_cast<double>(static_cast<long double>(sum) / count_);
+            }
         }
         return 0;
     });
+    if (count_ == 0) min_ = max_ = mean_ = std::numeric_limits<double>::quiet_NaN();
 }
 
 std::pair<double, double> TOrderedValues::PairAt(std::int64_t k) const {
     if (k < 0 || k >= count_) throw std::logic_error("TOrderedValues::PairAt: rank out of range");
     if (image_.IsFloat()) {
-        return SelectFromBuckets(image_, rect_, bins_, k, [](float v) { return double{v}; });
+        if (k == count_ - 1) return {max_, max_};
+        return SelectValues(image_, rect_, bins_, k);
     }
     const int first = FirstValue();
     const auto [a, b] = BinsOfRanks(bins_, k);
@@ -147,41 +244,65 @@ double TOrderedValues::Median() const {
     return count_ % 2 == 1 ? a : (a + b) / 2;
 }
 
-double TOrderedValues::MedianAbsoluteDeviation(double center) const {
-    if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
+TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
+    if (count_ == 0) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
     const std::int64_t k = (count_ - 1) / 2;
+    const auto n = static_cast<long double>(count_);
     std::pair<double, double> pair;
+    long double variance = 0;
     if (image_.IsFloat()) {
-        // The deviations' buckets by the key of their float rounding, which keeps their order.
+        // The deviations' buckets by the key of their float rounding, which keeps their order;
+        // the squares about the mean in the same pass, in four lanes.
         std::vector<std::uint32_t> deviationBins(kBuckets, 0);
-        ForEachRowOf<float>(image_, rect_, [&](const float* row, std::size_t n, int) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!std::isfinite(row[i])) continue;
-                ++deviationBins[Bucket(static_cast<float>(std::fabs(row[i] - center)))];
+        std::vector<std::uint32_t> odd(kBuckets, 0);
+        double squares0 = 0, squares1 = 0;
+        ForEachRowOf<float>(image_, rect_, [&](const float* row, std::size_t count, int) {
+            const auto add = [&](float v, std::uint32_t* bins, double& squares) {
+                if (!std::isfinite(v)) return;
+                ++bins[Bucket(static_cast<float>(std::fabs(v - center)))];
+                const double d = v - mean_;
+                squares += d * d;
+            };
+            std::size_t i = 0;
+            for (; i + 2 <= count; i += 2) {
+                add(row[i], deviationBins.data(), squares0);
+                add(row[i + 1], odd.data(), squares1);
             }
+            if (i < count) add(row[i], deviationBins.data(), squares0);
         });
+        for (std::size_t b = 0; b < kBuckets; ++b) deviationBins[b] += odd[b];
+        const double squares[4] = {squares0, squares1, 0, 0};
         pair = SelectFromBuckets(image_, rect_, deviationBins, k,
                                  [center](float v) { return std::fabs(v - center); });
+        variance = static_cast<long double>((squares[0] + squares[1]) + (squares[2] + squares[3])) / n;
     } else {
         // |v - center| with center whole or half-whole: 2 |v - center| = |2 v - 2 center| is a
-        // whole number; its histogram folds out of the values' one.
+        // whole number; its histogram folds out of the values' one. The squares about the mean
+        // over the bins, in extended precision.
         const int first = FirstValue();
         const auto twiceCenter = static_cast<std::int64_t>(std::llround(2 * center));
         if (static_cast<double>(twiceCenter) != 2 * center)
-            throw std::logic_error("MedianAbsoluteDeviation: centre of integers not half-whole");
+            throw std::logic_error("TOrderedValues::Spread: centre of integers not half-whole");
         std::vector<std::uint32_t> twice(2 * bins_.size() + 2, 0);
         for (std::size_t b = 0; b < bins_.size(); ++b) {
             if (bins_[b] == 0) continue;
             const std::int64_t v = first + static_cast<std::int64_t>(b);
             const std::int64_t d = 2 * v - twiceCenter;
             const auto at = static_cast<std::size_t>(d < 0 ? -d : d);
-            if (at >= twice.size()) throw std::logic_error("MedianAbsoluteDeviation: far centre");
+            if (at >= twice.size()) throw std::logic_error("TOrderedValues::Spread: far centre");
             twice[at] += bins_[b];
+            const long double e = static_cast<long double>(v) - mean_;
+            variance += bins_[b] * e * e;
         }
+        variance /= n;
         const auto [a, b] = BinsOfRanks(twice, k);
         pair = {static_cast<double>(a) / 2, static_cast<double>(b) / 2};
     }
-    return count_ % 2 == 1 ? pair.first : (pair.first + pair.second) / 2;
+    return {count_ % 2 == 1 ? pair.first : (pair.first + pair.second) / 2,
+            static_cast<double>(variance)};
 }
 
 }  // namespace korimo::inspect

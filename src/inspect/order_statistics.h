@@ -27,6 +27,11 @@ public:
     // std::logic_error.
     std::pair<double, double> PairAt(std::int64_t k) const;
 
+    // The smallest and the largest counted value (NaN without values) and their mean.
+    double Min() const { return min_; }
+    double Max() const { return max_; }
+    double Mean() const { return mean_; }
+
     // As numpy's percentile with its default (linear) method: rank q / 100 * (Count() - 1),
     // between two ranks interpolated as numpy does. NaN without values.
     double Percentile(double q) const;
@@ -34,8 +39,13 @@ public:
     // The median: the middle value, or the mean of the two middle values. NaN without values.
     double Median() const;
 
-    // The median of |v - center| over the counted values. NaN without values.
-    double MedianAbsoluteDeviation(double center) const;
+    // The spread of the counted values: the median of |v - center| and the population variance
+    // about Mean(). NaN without values.
+    struct TSpread {
+        double medianAbsoluteDeviation;
+        double variance;
+    };
+    TSpread Spread(double center) const;
 
     // Integer types: the count of each value, the first bin holding FirstValue(); empty for
     // float images.
@@ -47,6 +57,9 @@ private:
     TPixelRect rect_;
     std::int64_t count_ = 0;
     std::int64_t nonFinite_ = 0;
+    double min_ = 0;
+    double max_ = 0;
+    double mean_ = 0;
     // Integer types: one bin per value, bin 0 the type's smallest. Floats: 65536 buckets.
     std::vector<std::uint32_t> bins_;
 };

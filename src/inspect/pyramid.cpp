@@ -3,6 +3,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korimo::inspect {
 
 namespace {
@@ -26,8 +30,8 @@ float FiniteMean(const T* const* values, int n) {
 // Returns true when a block held a non-finite value.
 template <class T>
 bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
-    // Integers add exactly in float (4 * 32768 < 2^24); floats in double, which neither rounds
-    // away a small value beside a large one nor overflows.
+    // Integers add exactly in float (4 * 32768 < 2^24); floats in double where the loop is not
+    // vectorised.
     using Sum = std::conditional_t<std::is_floating_point_v<T>, double, float>;
     out.width = (w + 1) / 2;
     out.height = (h + 1) / 2;
@@ -41,7 +45,37 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
         // Without a second row the first stands in for it: the same mean.
         float* o =
             out.cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out.width);
-        for (int c = 0; c < pairs; ++c) {
+        int c = 0;
+#if defined(__SSE2__)
+        // Four cells a step: the sums of neighbouring values in 32-bit lanes.
+        if constexpr (std::is_same_v<T, std::int16_t>) {
+            const __m128i ones = _mm_set1_epi16(1);
+            const __m128 quarter = _mm_set1_ps(0.25f);
+            for (; c + 4 <= pairs; c += 4) {
+                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * c));
+                const __m128i bottom =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * c));
+                const __m128i sum =
+                    _mm_add_epi32(_mm_madd_epi16(top, ones), _mm_madd_epi16(bottom, ones));
+                _mm_storeu_ps(o + c, _mm_mul_ps(_mm_cvtepi32_ps(sum), quarter));
+            }
+        } else if constexpr (std::is_same_v<T, float>) {
+            // In single precision; a sum that overflows is not finite and is made again below.
+            const __m128 quarter = _mm_set1_ps(0.25f);
+            for (; c + 4 <= pairs; c += 4) {
+                const __m128 a0 = _mm_loadu_ps(a + 2 * c);
+                const __m128 a1 = _mm_loadu_ps(a + 2 * c + 4);
+                const __m128 b0 = _mm_loadu_ps(b + 2 * c);
+                const __m128 b1 = _mm_loadu_ps(b + 2 * c + 4);
+                const __m128 rows0 = _mm_add_ps(a0, b0);
+                const __m128 rows1 = _mm_add_ps(a1, b1);
+                const __m128 even = _mm_shuffle_ps(rows0, rows1, _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 odd = _mm_shuffle_ps(rows0, rows1, _MM_SHUFFLE(3, 1, 3, 1));
+                _mm_storeu_ps(o + c, _mm_mul_ps(_mm_add_ps(even, odd), quarter));
+            }
+        }
+#endif
+        for (; c < pairs; ++c) {
             const Sum s = (Sum(a[2 * c]) + Sum(a[2 * c + 1])) + (Sum(b[2 * c]) + Sum(b[2 * c + 1]));
             o[c] = static_cast<float>(s * Sum(0.25));
         }
@@ -51,10 +85,9 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
         if constexpr (std::is_floating_point_v<T>) {
             // A non-finite mean comes only from a non-finite value; those blocks again, with
             // the finite values alone.
-            for (int c = 0; c < out.width; ++c) {
-                if (std::isfinite(o[c])) continue;
-                nonFinite = true;
-                const int x = 2 * c;
+            for (int k = 0; k < out.width; ++k) {
+                if (std::isfinite(o[k])) continue;
+                const int x = 2 * k;
                 const T* block[4];
                 int n = 0;
                 block[n++] = a + x;
@@ -63,7 +96,8 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
                     block[n++] = b + x;
                     if (x + 1 < w) block[n++] = b + x + 1;
                 }
-                o[c] = FiniteMean(block, n);
+                for (int i = 0; i < n; ++i) nonFinite = nonFinite || !std::isfinite(*block[i]);
+                o[k] = FiniteMean(block, n);
             }
         }
     }

@@ -86,7 +86,8 @@ void DrawNearest(const T* cells, int cellWidth, const std::vector<TTaps>& cols,
         std::uint8_t* o = out.indices.data() + static_cast<std::size_t>(j) * out.width + xs.from;
         const auto n = at.size();
         if constexpr (std::is_floating_point_v<T>) {
-            for (std::size_t i = 0; i < n; ++i) o[i] = mapping.Index(row[at[i]]);
+            const auto lookup = mapping.Lookup();
+            for (std::size_t i = 0; i < n; ++i) o[i] = lookup.Index(row[at[i]]);
         } else {
             for (std::size_t i = 0; i < n; ++i) o[i] = raw[row[at[i]] + offset];
         }
@@ -101,15 +102,28 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                const std::vector<TTaps>& cols, const std::vector<TTaps>& rows, const TSpan& xs,
                const TSpan& ys, const TGreyMapping& mapping, TRendered& out) {
     const int span = xs.highCell - xs.lowCell + 1;
-    std::vector<float> sums(static_cast<std::size_t>(span));
-    std::vector<float> weights(SkipNonFinite ? static_cast<std::size_t>(span) : 0);
+    // Two cells of padding behind the span, for the missing taps of the last columns.
+    std::vector<float> sums(static_cast<std::size_t>(span) + 2, 0.0f);
+    std::vector<float> weights(SkipNonFinite ? sums.size() : 0, 0.0f);
+    // The columns' taps as arrays, and the mapping in locals.
+    const auto n = static_cast<std::size_t>(xs.to - xs.from);
+    std::vector<int> at(n);
+    std::vector<float> w0s(n), w1s(n), w2s(n), means(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TTaps& tx = cols[static_cast<std::size_t>(xs.from) + i];
+        at[i] = tx.first - xs.lowCell;
+        w0s[i] = tx.w[0];
+        w1s[i] = tx.w[1];
+        w2s[i] = tx.w[2];
+    }
+    const auto lookup = mapping.Lookup();
     for (int j = ys.from; j < ys.to; ++j) {
         const TTaps& ty = rows[static_cast<std::size_t>(j)];
         const T* r[3];
         std::size_t start[3];
         for (int k = 0; k < 3; ++k) {
-            const int at = ty.first + std::min(k, ty.n - 1);
-            start[k] = static_cast<std::size_t>(at) * static_cast<std::size_t>(cellWidth) +
+            const int cellRow = ty.first + std::min(k, ty.n - 1);
+            start[k] = static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(cellWidth) +
                        static_cast<std::size_t>(xs.lowCell);
             r[k] = cells + start[k];
         }
@@ -137,24 +151,20 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                                                     w2 * static_cast<float>(r[2][c]);
             }
         }
-        std::uint8_t* o = out.indices.data() + static_cast<std::size_t>(j) * out.width;
-        for (int i = xs.from; i < xs.to; ++i) {
-            const TTaps& tx = cols[static_cast<std::size_t>(i)];
-            const float* s = sums.data() + (tx.first - xs.lowCell);
-            // Taps beyond n have weight 0 and stay inside the span but for the last column.
-            float v = tx.w[0] * s[0];
-            if (tx.n > 1) v += tx.w[1] * s[1];
-            if (tx.n > 2) v += tx.w[2] * s[2];
+        std::uint8_t* o = out.indices.data() + static_cast<std::size_t>(j) * out.width + xs.from;
+        // The means of the row first, then their indices: two loops that each keep their own
+        // pace.
+        for (std::size_t i = 0; i < n; ++i) {
+            // Missing taps have weight 0 and read a cell of the span or its padding.
+            const float* s = sums.data() + at[i];
+            means[i] = w0s[i] * s[0] + w1s[i] * s[1] + w2s[i] * s[2];
             if constexpr (SkipNonFinite) {
-                const float* w = weights.data() + (tx.first - xs.lowCell);
-                float total = tx.w[0] * w[0];
-                if (tx.n > 1) total += tx.w[1] * w[1];
-                if (tx.n > 2) total += tx.w[2] * w[2];
-                o[i] = total > 0 ? mapping.Index(v / total) : kNonFiniteIndex;
-            } else {
-                o[i] = mapping.Index(v);
+                const float* w = weights.data() + at[i];
+                const float total = w0s[i] * w[0] + w1s[i] * w[1] + w2s[i] * w[2];
+                means[i] = total > 0 ? means[i] / total : NAN;
             }
         }
+        for (std::size_t i = 0; i < n; ++i) o[i] = lookup.Index(means[i]);
     }
 }
 

@@ -51,14 +51,27 @@ public:
     explicit TGreyMapping(const TStretch& stretch);
     const TStretch& Stretch() const { return stretch_; }
 
-    std::uint8_t Index(double v) const {
-        if (!std::isfinite(v)) return kNonFiniteIndex;
-        const double t = Normalised(v);
-        if (!(t > 0)) return atZero_;
-        if (t >= 1) return atOne_;
-        const std::uint8_t e = steps_[static_cast<std::size_t>(t * kSteps)];
-        return e != kComputed ? e : LevelOf(t);
-    }
+    // What Index needs, by value, for a loop to keep in registers while it stores its bytes.
+    struct TLookup {
+        double low;
+        double scale;
+        std::uint8_t atZero;
+        std::uint8_t atOne;
+        const std::uint8_t* steps;
+        const TGreyMapping* mapping;
+
+        std::uint8_t Index(double v) const {
+            if (!std::isfinite(v)) return kNonFiniteIndex;
+            const double t = (v - low) * scale;
+            if (!(t > 0)) return atZero;
+            if (t >= 1) return atOne;
+            const std::uint8_t e = steps[static_cast<std::size_t>(t * kSteps)];
+            return e != kComputed ? e : mapping->LevelOf(t);
+        }
+    };
+    TLookup Lookup() const { return {low_, scale_, atZero_, atOne_, steps_.get(), this}; }
+
+    std::uint8_t Index(double v) const { return Lookup().Index(v); }
 
     // For the integer types: one index per possible raw value (256 for Typ 4, 65536 for Typ 9
     // from -32768 up); empty for the float types.
@@ -68,7 +81,6 @@ public:
 private:
     static constexpr int kSteps = 65536;
     static constexpr std::uint8_t kComputed = 255;
-    double Normalised(double v) const { return (v - low_) * scale_; }
     std::uint8_t LevelOf(double t) const;  // t in 0..1
 
     TStretch stretch_;
