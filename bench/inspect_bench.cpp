@@ -1,9 +1,9 @@
 // The image window's core on the 4096 x 4096 star-field files of Typ 9 and Typ 32: opening (raw
 // values, pyramid and the preview's display range) against the file view of the same file, the
 // repaint of a 1600 x 1000 view at zooms 1/16, fit, 1, 4 and 32, a change of cuts and curve with
-// its repaint, the statistics of the whole image, and the star measurement. Wall time per call
-// (opening uses a second thread), the median of the repetitions; after the runs a table of the
-// figures beside their targets.
+// its repaint, the statistics of the whole image, and the star measurement. After the runs a
+// table of the medians, wall and CPU time (opening uses a second thread: its CPU time is the
+// whole process's), beside their targets.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,7 +55,7 @@ TViewport CentredView(const TRawImage& image, double zoom) {
 }
 
 TGreyMapping FirstMapping(const TInspectImage& image, TCurve curve) {
-    TGreyMapping mapping({image.PreviewCuts(), curve, false});
+    TGreyMapping mapping({image.FirstCuts(), curve, false});
     mapping.BuildRawTable(image.raw.Typ());
     return mapping;
 }
@@ -113,7 +113,7 @@ void Repaint(benchmark::State& state, const TCase* c, const TZoom* z) {
 // drawn.
 void CutChange(benchmark::State& state, const TCase* c) {
     const TViewport view = CentredView(c->image.raw, ZoomOf(kZooms[1], c->image.raw));
-    const TCuts first = c->image.PreviewCuts();
+    const TCuts first = c->image.FirstCuts();
     TRendered out;
     int k = 0;
     for (auto _ : state) {
@@ -165,26 +165,41 @@ std::string Key(const std::string& family, const TBenchFile& file) {
 }
 
 void PrintTable(const korimo::bench::TRatioReporter& r, const std::vector<TCase>& cases) {
-    const auto ms = [](double s) { return s * 1e3; };
-    std::printf("\nImage window core (wall ms per call, median)\n");
-    std::printf("%-14s %9s %9s %7s %8s %8s %8s %8s %8s %9s %9s\n", "file", "open", "view", "ratio",
-                "z 1/16", "z fit", "z 1", "z 4", "z 32", "cut+curve", "stats");
+    const auto ms = [](double seconds) { return seconds * 1e3; };
     for (const auto& c : cases) {
-        const double open = r.Seconds(Key("Open", c.file));
-        const double view = r.Seconds(Key("ViewFile", c.file));
-        std::printf("%-14s %9.2f %9.2f %7.2f", c.file.name.c_str(), ms(open), ms(view),
-                    open / view);
-        for (const auto& z : kZooms)
-            std::printf(" %8.2f", ms(r.Seconds(Key(std::string("Repaint") + z.name, c.file))));
-        std::printf(" %9.2f %9.2f\n", ms(r.Seconds(Key("CutChange", c.file))),
-                    ms(r.Seconds(Key("Statistics", c.file))));
+        // The targets of Typ 9; the float types may take twice as long.
+        const double slack = c.file.typ == 9 ? 1 : 2;
+        std::printf("\nImage window core, %s (median ms per call; CPU of all its threads)\n",
+                    c.file.name.c_str());
+        std::printf("%-26s %9s %9s %10s\n", "", "wall", "CPU", "target");
+        const auto line = [&](const std::string& label, const std::string& key, double target) {
+            const double wall = r.WallSeconds(Key(key, c.file));
+            const double cpu = r.Seconds(Key(key, c.file));
+            if (wall < 0) return;
+            std::printf("%-26s %9.2f %9.2f", label.c_str(), ms(wall), ms(cpu));
+            if (target > 0) std::printf("   <= %5.0f", target * slack);
+            std::printf("\n");
+        };
+        line("open", "Open", 0);
+        line("  raw values", "LoadRaw", 0);
+        line("  pyramid", "Pyramid", 0);
+        line("  preview range (thread)", "PreviewRange", 0);
+        line("file view", "ViewFile", 0);
+        std::printf("%-26s %9.2f %9.2f   <= %5.1f\n", "open / file view",
+                    r.WallSeconds(Key("Open", c.file)) / r.WallSeconds(Key("ViewFile", c.file)),
+                    r.Seconds(Key("Open", c.file)) / r.Seconds(Key("ViewFile", c.file)), 1.3);
+        for (const auto& z : kZooms) {
+            line(std::string("repaint 1600x1000 zoom ") + z.name, std::string("Repaint") + z.name,
+                 8);
+        }
+        line("cuts and curve changed", "CutChange", 30);
+        line("statistics, whole image", "Statistics", 100);
     }
-    std::printf(
-        "targets Typ 9: open <= 1.3 x view, repaint <= 8, cut+curve <= 30, stats <= 100;"
-        " Typ 32 within 2 x of those\n");
-    for (const double fwhm : {3.0, 10.0}) {
-        std::printf("star FWHM %-4.0f %.3f ms (target <= 2)\n", fwhm,
-                    ms(r.Seconds("Star/fwhm" + std::to_string(int(fwhm)))));
+    std::printf("\n");
+    for (const int fwhm : {3, 10}) {
+        const std::string key = "Star/fwhm" + std::to_string(fwhm);
+        std::printf("star measurement, FWHM %2d  %9.3f %9.3f   <= %5.0f\n", fwhm,
+                    ms(r.WallSeconds(key)), ms(r.Seconds(key)), 2.0);
     }
 }
 
@@ -212,7 +227,12 @@ int main(int argc, char** argv) {
             ->UseRealTime();
     };
     for (const auto& c : cases) {
-        add(Key("Open", c.file), [&c](benchmark::State& s) { Open(s, &c); });
+        // Opening reads the preview's range on a second thread: its CPU time is the process's.
+        benchmark::RegisterBenchmark(Key("Open", c.file).c_str(),
+                                     [&c](benchmark::State& s) { Open(s, &c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         add(Key("ViewFile", c.file), [&c](benchmark::State& s) { FileView(s, &c); });
         add(Key("LoadRaw", c.file), [&c](benchmark::State& s) { LoadRaw(s, &c); });
         add(Key("Pyramid", c.file), [&c](benchmark::State& s) { BuildPyramid(s, &c); });
@@ -228,7 +248,7 @@ int main(int argc, char** argv) {
         add("Star/fwhm" + std::to_string(int(fwhm)),
             [fwhm](benchmark::State& s) { Star(s, fwhm); });
     }
-    korimo::bench::TRatioReporter reporter(true);
+    korimo::bench::TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable(reporter, cases);
     benchmark::Shutdown();

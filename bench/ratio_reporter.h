@@ -12,20 +12,23 @@ namespace korimo::bench {
 
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    // realTime: keep the wall time of each run instead of its CPU time (for benchmarks that
-    // work on more than one thread).
-    explicit TRatioReporter(bool realTime = false) : realTime_(realTime) {}
     void ReportRuns(const std::vector<Run>& report) override;
 
-    // CPU (or wall) seconds per iteration of the benchmark name: the median of its repetitions (the
+    // CPU seconds per iteration of the benchmark name: the median of its repetitions (the
     // reported median, or the median of the runs reported one by one), or its one run; a
     // negative value when it did not run.
     double Seconds(const std::string& name) const;
+    // The same in wall-clock seconds.
+    double WallSeconds(const std::string& name) const;
 
 private:
-    bool realTime_ = false;
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> runs_;
+    struct TTimes {
+        std::map<std::string, double> medians;
+        std::map<std::string, std::vector<double>> runs;
+        double Of(const std::string& name) const;
+    };
+    TTimes cpu_;
+    TTimes wall_;
 };
 
 }  // namespace korimo::bench

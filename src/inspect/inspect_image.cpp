@@ -2,13 +2,36 @@
 
 #include <future>
 
+#include "rtl/errors.h"
+
 namespace korimo::inspect {
+
+TCuts TInspectImage::FirstCuts() const {
+    if (previewKnown) return PreviewCuts(raw.Header(), preview);
+    return ZScaleCuts(raw, raw.Whole());
+}
+
+namespace {
+
+struct TPreviewRead {
+    TPreviewRange range;
+    bool failed = true;
+    bool known = false;  // false also when the reader cannot convert a value
+};
+
+}  // namespace
 
 bool OpenInspectImage(const std::string& Path, TInspectImage& Image) {
     auto preview = std::async(std::launch::async, [&Path] {
-        bool failed = true;
-        const TPreviewRange range = ReadPreviewRange(Path, failed);
-        return std::make_pair(range, failed);
+        TPreviewRead read;
+        try {
+            read.range = ReadPreviewRange(Path, read.failed);
+            read.known = !read.failed;
+        } catch (const rtl::EInvalidOp&) {
+            // A value the reader cannot convert: the raw values are shown all the same.
+            read.failed = false;
+        }
+        return read;
     });
     TInspectImage image;
     bool loaded = false;
@@ -19,9 +42,11 @@ bool OpenInspectImage(const std::string& Path, TInspectImage& Image) {
         preview.wait();
         throw;
     }
-    const auto [range, failed] = preview.get();
-    if (!loaded || failed) return false;
-    image.preview = range;
+    const TPreviewRead read = preview.get();
+    // The reader refusing a file that the raw loader took means it changed in between.
+    if (!loaded || read.failed) return false;
+    image.previewKnown = read.known;
+    image.preview = read.range;
     Image = std::move(image);
     return true;
 }

@@ -16,15 +16,21 @@ namespace korimo::inspect {
 struct TInspectImage {
     TRawImage raw;
     TPyramid pyramid;
+    // False when the reader cannot convert the image (a float value or value range that is
+    // infinite or not a number): the main window shows no preview of it, so there is none to
+    // match.
+    bool previewKnown = false;
     TPreviewRange preview;
-    // The "Vorschau" cuts: the preview's range in raw values.
-    TCuts PreviewCuts() const { return inspect::PreviewCuts(raw.Header(), preview); }
+
+    // The first cuts: the preview's range in raw values ("Vorschau"), or the z-scale of the
+    // whole image when there is no preview.
+    TCuts FirstCuts() const;
 };
 
 // Opens the file at Path. False, quietly, when it cannot be opened, holds no OES header or an
-// unsupported pixel type (the caller names the reason with view::RefusalLine); the reader's
-// errors (EInOutError at a short file, EInvalidOp at a float value the reader cannot convert)
-// pass. Image is changed only on success.
+// unsupported pixel type (the caller names the reason with view::RefusalLine); EInOutError
+// "Lesen nach Dateiende (EOF)" when it is shorter than its header promises. Image is changed
+// only on success.
 bool OpenInspectImage(const std::string& Path, TInspectImage& Image);
 
 }  // namespace korimo::inspect
