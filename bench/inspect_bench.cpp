@@ -2,8 +2,8 @@
 // values, pyramid and the preview's display range) against the file view of the same file, the
 // repaint of a 1600 x 1000 view at zooms 1/16, fit, 1, 4 and 32, a change of cuts and curve with
 // its repaint, the statistics of the whole image, and the star measurement. After the runs a
-// table of the medians, wall and CPU time (opening uses a second thread: its CPU time is the
-// whole process's), beside their targets.
+// table of the medians, wall and CPU time beside their targets; the CPU time is the process's,
+// since opening and the statistics of a large image work on two threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -227,12 +227,7 @@ int main(int argc, char** argv) {
             ->UseRealTime();
     };
     for (const auto& c : cases) {
-        // Opening reads the preview's range on a second thread: its CPU time is the process's.
-        benchmark::RegisterBenchmark(Key("Open", c.file).c_str(),
-                                     [&c](benchmark::State& s) { Open(s, &c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MeasureProcessCPUTime();
+        add(Key("Open", c.file), [&c](benchmark::State& s) { Open(s, &c); });
         add(Key("ViewFile", c.file), [&c](benchmark::State& s) { FileView(s, &c); });
         add(Key("LoadRaw", c.file), [&c](benchmark::State& s) { LoadRaw(s, &c); });
         add(Key("Pyramid", c.file), [&c](benchmark::State& s) { BuildPyramid(s, &c); });

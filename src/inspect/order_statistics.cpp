@@ -54,18 +54,20 @@ std::pair<double, double> SelectFromBuckets(const TRawImage& image, const TPixel
     const auto [first, second] = BinsOfRanks(bins, k);
     std::int64_t below = 0;
     for (std::size_t b = 0; b < first; ++b) below += bins[b];
-    std::vector<double> candidates;
-    candidates.reserve(bins[first] + (second != first ? bins[second] : 0));
-    ForEachRow(image, rect, [&](const auto* row, std::size_t n, int) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if constexpr (std::is_floating_point_v<std::remove_cvref_t<decltype(row[i])>>) {
+    std::vector<double> parts[2];
+    ForTwoHalves(rect, [&](const TPixelRect& half, int part) {
+        std::vector<double>& candidates = parts[part];
+        ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n; ++i) {
                 if (!std::isfinite(row[i])) continue;
                 const double d = transform(row[i]);
                 const std::uint32_t b = Bucket(static_cast<float>(d));
                 if (b == first || b == second) candidates.push_back(d);
             }
-        }
+        });
     });
+    std::vector<double>& candidates = parts[0];
+    candidates.insert(candidates.end(), parts[1].begin(), parts[1].end());
     const auto at = static_cast<std::ptrdiff_t>(k - below);
     std::nth_element(candidates.begin(), candidates.begin() + at, candidates.end());
     const double a = candidates[static_cast<std::size_t>(at)];
@@ -82,20 +84,29 @@ std::pair<double, double> SelectValues(const TRawImage& image, const TPixelRect&
     const auto [first, second] = BinsOfRanks(bins, k);
     std::int64_t below = 0;
     for (std::size_t b = 0; b < first; ++b) below += bins[b];
-    std::vector<std::uint32_t> low(kBuckets, 0);
-    std::uint32_t secondKey = ~0u;  // the smallest key of bucket second
-    ForEachRowOf<float>(image, rect, [&](const float* row, std::size_t n, int) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(row[i])) continue;
-            const std::uint32_t key = OrderKey(row[i]);
-            const std::uint32_t bucket = key >> 16;
-            if (bucket == first) {
-                ++low[key & 0xFFFFu];
-            } else if (bucket == second) {
-                secondKey = std::min(secondKey, key);
+    std::vector<std::uint32_t> lows[2];
+    std::uint32_t secondKeys[2] = {~0u, ~0u};  // the smallest key of bucket second
+    ForTwoHalves(rect, [&](const TPixelRect& half, int part) {
+        std::vector<std::uint32_t>& low = lows[part];
+        low.assign(kBuckets, 0);
+        std::uint32_t secondKey = ~0u;
+        ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!std::isfinite(row[i])) continue;
+                const std::uint32_t key = OrderKey(row[i]);
+                const std::uint32_t bucket = key >> 16;
+                if (bucket == first) {
+                    ++low[key & 0xFFFFu];
+                } else if (bucket == second) {
+                    secondKey = std::min(secondKey, key);
+                }
             }
-        }
+        });
+        secondKeys[part] = secondKey;
     });
+    std::vector<std::uint32_t>& low = lows[0];
+    for (std::size_t b = 0; b < kBuckets; ++b) low[b] += lows[1][b];
+    const std::uint32_t secondKey = std::min(secondKeys[0], secondKeys[1]);
     const auto value = [](std::uint32_t key) {
         return double{std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key)};
     };
@@ -120,71 +131,94 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
     image.Visit([&](const auto* values) {
         using T = std::remove_cvref_t<decltype(*values)>;
         if constexpr (std::is_floating_point_v<T>) {
-            bins_.assign(kBuckets, 0);
-            // Two histograms, two sets of extremes and sums, so that neighbouring values do not
-            // wait for each other; the sums about the first finite value, so that they keep the
-            // digits of a small spread on a large level.
-            std::vector<std::uint32_t> odd(kBuckets, 0);
-            std::int64_t counted = 0;
-            std::uint32_t lowKey[2] = {~0u, ~0u}, highKey[2] = {0, 0};
-            double sum[2] = {0, 0};
-            bool centred = false;
+            // The sums about the first finite value, so that they keep the digits of a small
+            // spread on a large level.
             double center = 0;
+            bool centred = false;
             ForEachRowOf<float>(image, rect_, [&](const float* row, std::size_t n, int) {
-                if (!centred) {
-                    for (std::size_t i = 0; i < n && !centred; ++i) {
-                        centred = std::isfinite(row[i]);
-                        center = row[i];
-                    }
+                for (std::size_t i = 0; i < n && !centred; ++i) {
+                    centred = std::isfinite(row[i]);
+                    center = row[i];
                 }
-                const auto add = [&](float v, std::uint32_t* bins, int lane) {
+            });
+            // Per half of the rows: two histograms, two sets of extremes and sums, so that
+            // neighbouring values do not wait for each other.
+            struct TPart {
+                std::vector<std::uint32_t> bins[2];
+                std::uint32_t lowKey[2] = {~0u, ~0u}, highKey[2] = {0, 0};
+                double sum[2] = {0, 0};
+                std::int64_t counted = 0;
+            } parts[2];
+            ForTwoHalves(rect_, [&](const TPixelRect& half, int p) {
+                TPart& part = parts[p];
+                part.bins[0].assign(kBuckets, 0);
+                part.bins[1].assign(kBuckets, 0);
+                const auto add = [&](float v, int lane) {
                     if (!std::isfinite(v)) return;
                     const std::uint32_t key = OrderKey(v);
-                    ++bins[key >> 16];
-                    lowKey[lane] = std::min(lowKey[lane], key);
-                    highKey[lane] = std::max(highKey[lane], key);
-                    sum[lane] += double{v} - center;
-                    ++counted;
+                    ++part.bins[lane][key >> 16];
+                    part.lowKey[lane] = std::min(part.lowKey[lane], key);
+                    part.highKey[lane] = std::max(part.highKey[lane], key);
+                    part.sum[lane] += double{v} - center;
+                    ++part.counted;
                 };
-                std::size_t i = 0;
-                for (; i + 2 <= n; i += 2) {
-                    add(row[i], bins_.data(), 0);
-                    add(row[i + 1], odd.data(), 1);
-                }
-                if (i < n) add(row[i], bins_.data(), 0);
+                ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
+                    std::size_t i = 0;
+                    for (; i + 2 <= n; i += 2) {
+                        add(row[i], 0);
+                        add(row[i + 1], 1);
+                    }
+                    if (i < n) add(row[i], 0);
+                });
             });
-            for (std::size_t b = 0; b < kBuckets; ++b) bins_[b] += odd[b];
-            const std::uint32_t lowest = std::min(lowKey[0], lowKey[1]);
-            const std::uint32_t highest = std::max(highKey[0], highKey[1]);
+            bins_.assign(kBuckets, 0);
+            std::uint32_t lowest = ~0u, highest = 0;
+            double sum = 0;
+            std::int64_t counted = 0;
+            for (const TPart& part : parts) {
+                for (int lane = 0; lane < 2; ++lane) {
+                    for (std::size_t b = 0; b < kBuckets; ++b) bins_[b] += part.bins[lane][b];
+                    lowest = std::min(lowest, part.lowKey[lane]);
+                    highest = std::max(highest, part.highKey[lane]);
+                    sum += part.sum[lane];
+                }
+                counted += part.counted;
+            }
             count_ = counted;
             nonFinite_ = rect_.Pixels() - counted;
             const auto valueOf = [](std::uint32_t key) {
-                return double{std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu)
-                                                                             : ~key)};
+                return double{
+                    std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key)};
             };
             if (counted > 0) {
                 min_ = valueOf(lowest);
                 max_ = valueOf(highest);
-                mean_ = center + (sum[0] + sum[1]) / static_cast<double>(counted);
+                mean_ = center + sum / static_cast<double>(counted);
             }
         } else {
-            // Four histograms, so that runs of one value (a flat sky) do not make each count
-            // wait for the one before.
+            // Per half of the rows four histograms, so that runs of one value (a flat sky) do
+            // not make each count wait for the one before.
             constexpr std::size_t kBins = kIntegerBins<T>;
-            std::vector<std::uint32_t> four(4 * kBins, 0);
-            ForEachRowOf<T>(image, rect_, [&](const T* row, std::size_t n, int) {
-                std::size_t i = 0;
-                for (; i + 4 <= n; i += 4) {
-                    ++four[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
-                    ++four[kBins + static_cast<std::size_t>(row[i + 1] - kFirstValue<T>)];
-                    ++four[2 * kBins + static_cast<std::size_t>(row[i + 2] - kFirstValue<T>)];
-                    ++four[3 * kBins + static_cast<std::size_t>(row[i + 3] - kFirstValue<T>)];
-                }
-                for (; i < n; ++i) ++four[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
+            std::vector<std::uint32_t> four[2];
+            ForTwoHalves(rect_, [&](const TPixelRect& half, int p) {
+                std::vector<std::uint32_t>& h = four[p];
+                h.assign(4 * kBins, 0);
+                ForEachRowOf<T>(image, half, [&](const T* row, std::size_t n, int) {
+                    std::size_t i = 0;
+                    for (; i + 4 <= n; i += 4) {
+                        ++h[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
+                        ++h[kBins + static_cast<std::size_t>(row[i + 1] - kFirstValue<T>)];
+                        ++h[2 * kBins + static_cast<std::size_t>(row[i + 2] - kFirstValue<T>)];
+                        ++h[3 * kBins + static_cast<std::size_t>(row[i + 3] - kFirstValue<T>)];
+                    }
+                    for (; i < n; ++i) ++h[static_cast<std::size_t>(row[i] - kFirstValue<T>)];
+                });
             });
-            bins_.resize(kBins);
-            for (std::size_t b = 0; b < kBins; ++b)
-                bins_[b] = four[b] + four[kBins + b] + four[2 * kBins + b] + four[3 * kBins + b];
+            bins_.assign(kBins, 0);
+            for (const auto& h : four) {
+                for (std::size_t b = 0; b < kBins; ++b)
+                    bins_[b] += h[b] + h[kBins + b] + h[2 * kBins + b] + h[3 * kBins + b];
+            }
             count_ = rect_.Pixels();
             std::int64_t sum = 0;
             std::size_t first = bins_.size(), last = 0;
@@ -256,28 +290,36 @@ TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
     if (image_.IsFloat()) {
         // The deviations' buckets by the key of their float rounding, which keeps their order;
         // the squares about the mean in the same pass, in four lanes.
-        std::vector<std::uint32_t> deviationBins(kBuckets, 0);
-        std::vector<std::uint32_t> odd(kBuckets, 0);
-        double squares0 = 0, squares1 = 0;
-        ForEachRowOf<float>(image_, rect_, [&](const float* row, std::size_t count, int) {
-            const auto add = [&](float v, std::uint32_t* bins, double& squares) {
+        // Per half of the rows two histograms and two sums, merged after.
+        std::vector<std::uint32_t> bins[2][2];
+        double squares[2][2] = {{0, 0}, {0, 0}};
+        ForTwoHalves(rect_, [&](const TPixelRect& half, int p) {
+            bins[p][0].assign(kBuckets, 0);
+            bins[p][1].assign(kBuckets, 0);
+            const auto add = [&](float v, int lane) {
                 if (!std::isfinite(v)) return;
-                ++bins[Bucket(static_cast<float>(std::fabs(v - center)))];
+                ++bins[p][lane][Bucket(static_cast<float>(std::fabs(v - center)))];
                 const double d = v - mean_;
-                squares += d * d;
+                squares[p][lane] += d * d;
             };
-            std::size_t i = 0;
-            for (; i + 2 <= count; i += 2) {
-                add(row[i], deviationBins.data(), squares0);
-                add(row[i + 1], odd.data(), squares1);
-            }
-            if (i < count) add(row[i], deviationBins.data(), squares0);
+            ForEachRowOf<float>(image_, half, [&](const float* row, std::size_t count, int) {
+                std::size_t i = 0;
+                for (; i + 2 <= count; i += 2) {
+                    add(row[i], 0);
+                    add(row[i + 1], 1);
+                }
+                if (i < count) add(row[i], 0);
+            });
         });
-        for (std::size_t b = 0; b < kBuckets; ++b) deviationBins[b] += odd[b];
-        const double squares[4] = {squares0, squares1, 0, 0};
+        std::vector<std::uint32_t> deviationBins(kBuckets, 0);
+        for (int p = 0; p < 2; ++p)
+            for (int lane = 0; lane < 2; ++lane)
+                for (std::size_t b = 0; b < kBuckets; ++b) deviationBins[b] += bins[p][lane][b];
         pair = SelectFromBuckets(image_, rect_, deviationBins, k,
                                  [center](float v) { return std::fabs(v - center); });
-        variance = static_cast<long double>((squares[0] + squares[1]) + (squares[2] + squares[3])) / n;
+        variance = static_cast<long double>((squares[0][0] + squares[0][1]) +
+                                            (squares[1][0] + squares[1][1])) /
+                   n;
     } else {
         // |v - center| with center whole or half-whole: 2 |v - center| = |2 v - 2 center| is a
         // whole number; its histogram folds out of the values' one. The squares about the mean

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <type_traits>
 
 #include "inspect/raw_image.h"
@@ -32,6 +33,32 @@ void ForEachRow(const TRawImage& image, const TPixelRect& rect, F&& f) {
         ForEachRowOf<std::remove_cvref_t<decltype(*values)>>(image, rect, f);
         return 0;
     });
+}
+
+// From this many pixels on, a pass over a rectangle is split between two threads.
+inline constexpr std::int64_t kTwoThreadsFrom = std::int64_t{1} << 20;
+
+// Calls f(half, part) for the upper (part 0) and the lower half (part 1) of rect's rows, the
+// lower half on a second thread when the rectangle is large; a small rectangle is all part 0 and
+// part 1 gets an empty one. Each part works on state of its own, which the caller merges after.
+template <class F>
+void ForTwoHalves(const TPixelRect& rect, F&& f) {
+    if (rect.Pixels() < kTwoThreadsFrom || rect.y0 == rect.y1) {
+        f(rect, 0);
+        f(TPixelRect{}, 1);
+        return;
+    }
+    const int middle = rect.y0 + (rect.y1 - rect.y0) / 2;
+    auto lower = std::async(std::launch::async, [&] {
+        f(TPixelRect{rect.x0, middle + 1, rect.x1, rect.y1}, 1);
+    });
+    try {
+        f(TPixelRect{rect.x0, rect.y0, rect.x1, middle}, 0);
+    } catch (...) {
+        lower.wait();
+        throw;
+    }
+    lower.get();
 }
 
 // True for the values that the statistics and cuts count: every integer, a finite float.

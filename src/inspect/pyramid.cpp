@@ -53,8 +53,7 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
             const __m128 quarter = _mm_set1_ps(0.25f);
             for (; c + 4 <= pairs; c += 4) {
                 const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * c));
-                const __m128i bottom =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * c));
+                const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * c));
                 const __m128i sum =
                     _mm_add_epi32(_mm_madd_epi16(top, ones), _mm_madd_epi16(bottom, ones));
                 _mm_storeu_ps(o + c, _mm_mul_ps(_mm_cvtepi32_ps(sum), quarter));

@@ -173,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                    200,
                    [] { return korimo::inspect::testing::Noise(300, 200, 1e6, 2, 9); },
                    {1, 1, 300, 200}},
+        TStatsCase{"Typ9_large_enough_for_two_threads",
+                   9,
+                   1100,
+                   1000,
+                   [] { return korimo::inspect::testing::Noise(1100, 1000, 500, 40, 12); },
+                   {1, 1, 1100, 1000}},
+        TStatsCase{"Typ32_large_enough_for_two_threads",
+                   32,
+                   1100,
+                   1000,
+                   [] {
+                       auto v = korimo::inspect::testing::Noise(1100, 1000, -3, 0.5, 13);
+                       for (std::size_t i = 7; i < v.size(); i += 1013) v[i] = kNaN;
+                       return v;
+                   },
+                   {1, 1, 1100, 1000}},
         TStatsCase{"Typ34_ties_in_one_bucket",
                    34,
                    10,
