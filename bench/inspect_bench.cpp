@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
     const auto add = [](const std::string& name, auto&& run) {
         benchmark::RegisterBenchmark(name.c_str(), run)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
     };
     for (const auto& c : cases) {
         add(Key("Open", c.file), [&c](benchmark::State& s) { Open(s, &c); });
