@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <stdexcept>
+
+#include "inspect/pixel_rows.h"
 
 namespace korimo::inspect {
 
@@ -213,23 +216,43 @@ void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGrey
 
     const bool skip = pyramid.HasNonFinite();
     const float* weights = level == 0 || !skip ? nullptr : pyramid.Level(level).weights.data();
-    const auto draw = [&](const auto* cells) {
+    // The device rows ys drawn; each device row is written by one call only.
+    const auto draw = [&](const auto* cells, const TSpan& part) {
+        using T = std::remove_cvref_t<decltype(*cells)>;
         if (zoom >= 1) {
-            DrawNearest(cells, cellWidth, cols, rows, xs, ys, mapping, out);
+            DrawNearest(cells, cellWidth, cols, rows, xs, part, mapping, out);
         } else if (skip) {
-            DrawMeans<std::remove_cvref_t<decltype(*cells)>, true>(cells, weights, cellWidth, cols,
-                                                                   rows, xs, ys, mapping, out);
+            DrawMeans<T, true>(cells, weights, cellWidth, cols, rows, xs, part, mapping, out);
         } else {
-            DrawMeans<std::remove_cvref_t<decltype(*cells)>, false>(cells, weights, cellWidth, cols,
-                                                                    rows, xs, ys, mapping, out);
+            DrawMeans<T, false>(cells, weights, cellWidth, cols, rows, xs, part, mapping, out);
         }
-        return 0;
     };
-    if (level == 0) {
-        image.Visit(draw);
-    } else {
-        draw(pyramid.Level(level).cells.data());
+    const auto drawRows = [&](const TSpan& part) {
+        if (level == 0) {
+            image.Visit([&](const auto* cells) {
+                draw(cells, part);
+                return 0;
+            });
+        } else {
+            draw(pyramid.Level(level).cells.data(), part);
+        }
+    };
+    // A large view is drawn in two halves at once, the lower one on a second thread.
+    const std::int64_t shown = std::int64_t{xs.to - xs.from} * (ys.to - ys.from);
+    if (shown < kTwoThreadsFrom / 4 || ys.to - ys.from < 2) {
+        drawRows(ys);
+        return;
     }
+    TSpan upper = ys, lower = ys;
+    upper.to = lower.from = ys.from + (ys.to - ys.from) / 2;
+    auto second = std::async(std::launch::async, [&] { drawRows(lower); });
+    try {
+        drawRows(upper);
+    } catch (...) {
+        second.wait();
+        throw;
+    }
+    second.get();
 }
 
 }  // namespace korimo::inspect

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNearestCase{"Typ9_whole_at_1", 9, {0.5, 0.5, 1, 37, 23, 0}},
                       TNearestCase{"Typ4_at_2_5_offset", 4, {3.3, 2.7, 2.5, 40, 30, 0}},
                       TNearestCase{"Typ32_at_32_with_nonfinite", 32, {-1.2, 3.9, 32, 200, 90, 0}},
-                      TNearestCase{"Typ9_partly_outside", 9, {-5, -3, 1.5, 80, 50, 77}}),
+                      TNearestCase{"Typ9_partly_outside", 9, {-5, -3, 1.5, 80, 50, 77}},
+                      TNearestCase{
+                          "Typ9_large_view_drawn_in_two_halves", 9, {0.1, 0.2, 20, 760, 470, 0}}),
     [](const auto& row) { return row.param.name; });
 
 TEST(Renderer, TellsWhichDevicePixelsShowTheImage) {
@@ -216,6 +218,29 @@ TEST(Renderer, LosesNoStarBelowOneToOne) {
             // Its light stays where it is, within a device pixel.
             EXPECT_NEAR(cx / total, (sx - v.originX) * zoom, 1.0);
             EXPECT_NEAR(cy / total, (sy - v.originY) * zoom, 1.0);
+        }
+    }
+}
+
+// A large view, drawn in two halves at once, shows what its rows show drawn as small views.
+TEST(Renderer, DrawsALargeViewAsItsRowsAlone) {
+    const int w = 1200, h = 900;
+    auto values = Random(w * h, 0, 3000, 8);
+    values[12345] = kNaN;
+    for (const std::int32_t typ : {9, 32}) {
+        SCOPED_TRACE(typ);
+        const TRawImage image = ImageOf(typ, w, h, values);
+        const TStretch stretch{{100, 2900}, TCurve::Log, false};
+        const TViewport whole{3.3, 1.7, 0.7, 840, 630, 0};
+        const TRendered all = Render(image, stretch, whole);
+        for (int band = 0; band < 630; band += 90) {
+            TViewport part = whole;
+            part.originY = whole.originY + band / whole.zoom;
+            part.height = 90;
+            const TRendered rows = Render(image, stretch, part);
+            for (int j = 0; j < 90; ++j)
+                for (int i = 0; i < 840; ++i)
+                    ASSERT_EQ(At(rows, i, j), At(all, i, band + j)) << i << "," << band + j;
         }
     }
 }
