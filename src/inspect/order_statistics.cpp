@@ -153,23 +153,36 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 TPart& part = parts[p];
                 part.bins[0].assign(kBuckets, 0);
                 part.bins[1].assign(kBuckets, 0);
-                const auto add = [&](float v, int lane) {
-                    if (!std::isfinite(v)) return;
+                // Locals, which the loop keeps in registers.
+                std::uint32_t* even = part.bins[0].data();
+                std::uint32_t* odd = part.bins[1].data();
+                std::uint32_t low0 = ~0u, low1 = ~0u, high0 = 0, high1 = 0;
+                double sum0 = 0, sum1 = 0;
+                std::int64_t counted = 0;
+                const auto add = [&](float v, std::uint32_t* bins, std::uint32_t& low,
+                                     std::uint32_t& high, double& sum) {
                     const std::uint32_t key = OrderKey(v);
-                    ++part.bins[lane][key >> 16];
-                    part.lowKey[lane] = std::min(part.lowKey[lane], key);
-                    part.highKey[lane] = std::max(part.highKey[lane], key);
-                    part.sum[lane] += double{v} - center;
-                    ++part.counted;
+                    ++bins[key >> 16];
+                    low = std::min(low, key);
+                    high = std::max(high, key);
+                    sum += double{v} - center;
+                    ++counted;
                 };
                 ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
                     std::size_t i = 0;
                     for (; i + 2 <= n; i += 2) {
-                        add(row[i], 0);
-                        add(row[i + 1], 1);
+                        if (std::isfinite(row[i])) add(row[i], even, low0, high0, sum0);
+                        if (std::isfinite(row[i + 1])) add(row[i + 1], odd, low1, high1, sum1);
                     }
-                    if (i < n) add(row[i], 0);
+                    if (i < n && std::isfinite(row[i])) add(row[i], even, low0, high0, sum0);
                 });
+                part.lowKey[0] = low0;
+                part.lowKey[1] = low1;
+                part.highKey[0] = high0;
+                part.highKey[1] = high1;
+                part.sum[0] = sum0;
+                part.sum[1] = sum1;
+                part.counted = counted;
             });
             bins_.assign(kBuckets, 0);
             std::uint32_t lowest = ~0u, highest = 0;
@@ -296,20 +309,31 @@ TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
         ForTwoHalves(rect_, [&](const TPixelRect& half, int p) {
             bins[p][0].assign(kBuckets, 0);
             bins[p][1].assign(kBuckets, 0);
-            const auto add = [&](float v, int lane) {
-                if (!std::isfinite(v)) return;
-                ++bins[p][lane][Bucket(static_cast<float>(std::fabs(v - center)))];
-                const double d = v - mean_;
-                squares[p][lane] += d * d;
-            };
+            // Locals, which the loop keeps in registers.
+            std::uint32_t* even = bins[p][0].data();
+            std::uint32_t* odd = bins[p][1].data();
+            const double mean = mean_;
+            double squares0 = 0, squares1 = 0;
             ForEachRowOf<float>(image_, half, [&](const float* row, std::size_t count, int) {
                 std::size_t i = 0;
                 for (; i + 2 <= count; i += 2) {
-                    add(row[i], 0);
-                    add(row[i + 1], 1);
+                    const float a = row[i], b = row[i + 1];
+                    if (std::isfinite(a)) {
+                        ++even[Bucket(static_cast<float>(std::fabs(a - center)))];
+                        squares0 += (a - mean) * (a - mean);
+                    }
+                    if (std::isfinite(b)) {
+                        ++odd[Bucket(static_cast<float>(std::fabs(b - center)))];
+                        squares1 += (b - mean) * (b - mean);
+                    }
                 }
-                if (i < count) add(row[i], 0);
+                if (i < count && std::isfinite(row[i])) {
+                    ++even[Bucket(static_cast<float>(std::fabs(row[i] - center)))];
+                    squares0 += (row[i] - mean) * (row[i] - mean);
+                }
             });
+            squares[p][0] = squares0;
+            squares[p][1] = squares1;
         });
         std::vector<std::uint32_t> deviationBins(kBuckets, 0);
         for (int p = 0; p < 2; ++p)
