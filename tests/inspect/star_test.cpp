@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -48,6 +49,13 @@ TEST_P(Stars, AreMeasuredToTheirTruth) {
     it::AddStar(values, kSize, kSize, kAmplitude, cx, cy, sx, sy);
     const auto image = it::ImageOf(c.typ, kSize, kSize, values);
     const TStarResult r = MeasureStar(image, cx + 2, cy - 1.5);
+    std::printf("%-20s centre off %.4f %.4f px, FWHM off %+.2f %% %+.2f %%, flux off %+.2f %%\n",
+                c.name.c_str(), r.x - cx, r.y - cy, (r.fwhm_x / c.fwhmX - 1) * 100,
+                (r.fwhm_y / c.fwhmY - 1) * 100,
+                (r.flux / (2 * std::numbers::pi * kAmplitude * c.fwhmX * c.fwhmY * kSigmaPerFwhm *
+                           kSigmaPerFwhm) -
+                 1) *
+                    100);
     EXPECT_NEAR(r.x, cx, 0.05);
     EXPECT_NEAR(r.y, cy, 0.05);
     EXPECT_NEAR(r.fwhm_x / c.fwhmX, 1, 0.03);
