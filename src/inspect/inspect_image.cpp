@@ -1,5 +1,6 @@
 #include "inspect/inspect_image.h"
 
+#include <cmath>
 #include <future>
 
 #include "rtl/errors.h"
@@ -8,7 +9,10 @@ namespace korimo::inspect {
 
 TCuts TInspectImage::FirstCuts() const {
     if (previewKnown) return PreviewCuts(raw.Header(), preview);
-    return ZScaleCuts(raw, raw.Whole());
+    const TCuts z = ZScaleCuts(raw, raw.Whole());
+    // Nothing finite to cut: any finite cuts do, every pixel shows the non-finite colour.
+    if (!std::isfinite(z.low) || !std::isfinite(z.high)) return {0, 0};
+    return z;
 }
 
 namespace {

@@ -23,7 +23,7 @@ struct TInspectImage {
     TPreviewRange preview;
 
     // The first cuts: the preview's range in raw values ("Vorschau"), or the z-scale of the
-    // whole image when there is no preview.
+    // whole image when there is no preview (0 and 0 when nothing is finite). Always finite.
     TCuts FirstCuts() const;
 };
 

@@ -13,15 +13,8 @@
 
 #include "inspect/inspect_texts.h"
 #include "inspect/statistics.h"
-#include "rtl/number_text.h"
 
 namespace korimo::inspect {
-
-std::string NoStarText(double radius) {
-    return "Kein Stern im Umkreis von " + rtl::FormatInt(static_cast<int>(std::lround(radius))) +
-           " Pixeln (nichts liegt 5 Sigma \xFC"
-           "ber dem Hintergrund)";
-}
 
 namespace {
 

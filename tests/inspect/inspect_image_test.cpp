@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "inspect/renderer.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -45,6 +46,15 @@ TEST(OpenInspectImage, OpensWhatTheReaderCannotConvert) {
     EXPECT_EQ(image.FirstCuts().low, z.low);
     EXPECT_EQ(image.FirstCuts().high, z.high);
     EXPECT_TRUE(image.pyramid.HasNonFinite());
+    // Nothing finite at all: finite first cuts all the same, and every pixel marked.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto allNaN =
+        t::WriteOESFile(dir, "allnan.oes", t::MakeHeader(2, 1, 34), t::BytesFloat({nan, -nan}));
+    ASSERT_TRUE(OpenInspectImage(allNaN, image));
+    const korimo::inspect::TGreyMapping mapping({image.FirstCuts()});
+    korimo::inspect::TRendered out;
+    korimo::inspect::RenderViewport(image.raw, image.pyramid, mapping, {0.5, 0.5, 1, 2, 1, 0}, out);
+    EXPECT_EQ(out.indices, (std::vector<std::uint8_t>{255, 255}));
 }
 
 TEST(OpenInspectImage, RefusesAndFailsAsTheReader) {
