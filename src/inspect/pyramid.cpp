@@ -9,6 +9,13 @@
 
 namespace korimo::inspect {
 
+void TFloatBuffer::Resize(std::size_t n) {
+    bytes_.SetPosition(0);
+    bytes_.SetSize(0);
+    bytes_.WriteSpan(n * sizeof(float));
+    size_ = n;
+}
+
 namespace {
 
 // The mean of the finite ones of n values; NaN when none is finite.
@@ -35,7 +42,7 @@ bool Reduce(const T* src, int w, int h, TPyramidLevel& out) {
     using Sum = std::conditional_t<std::is_floating_point_v<T>, double, float>;
     out.width = (w + 1) / 2;
     out.height = (h + 1) / 2;
-    out.cells.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    out.cells.Resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     bool nonFinite = false;
     const int pairs = w / 2;
     for (int r = 0; r < out.height; ++r) {
@@ -133,7 +140,7 @@ void ReduceWeighted(const TPyramidLevel& in, TPyramidLevel& out) {
             out.weights[to] += w;
         }
     }
-    out.cells.resize(n);
+    out.cells.Resize(n);
     for (std::size_t i = 0; i < n; ++i)
         out.cells[i] = out.weights[i] > 0 ? static_cast<float>(sums[i] / out.weights[i]) : NAN;
 }

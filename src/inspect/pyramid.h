@@ -9,14 +9,33 @@
 #include <vector>
 
 #include "inspect/raw_image.h"
+#include "rtl/memory_stream.h"
 
 namespace korimo::inspect {
+
+// Floats that are written before they are read, held in a memory stream, whose large buffers
+// come in huge pages where the system grants them: a fresh level of a large image then takes
+// few page faults.
+class TFloatBuffer {
+public:
+    // n floats, their values undefined until written.
+    void Resize(std::size_t n);
+    float* data() { return reinterpret_cast<float*>(bytes_.Data()); }
+    const float* data() const { return reinterpret_cast<const float*>(bytes_.Data()); }
+    std::size_t size() const { return size_; }
+    float& operator[](std::size_t i) { return data()[i]; }
+    float operator[](std::size_t i) const { return data()[i]; }
+
+private:
+    rtl::TMemoryStream bytes_;
+    std::size_t size_ = 0;
+};
 
 struct TPyramidLevel {
     int width = 0;
     int height = 0;
-    int blockSize = 1;         // image pixels per cell side: 2^k
-    std::vector<float> cells;  // width x height, row after row
+    int blockSize = 1;   // image pixels per cell side: 2^k
+    TFloatBuffer cells;  // width x height, row after row
     // Only when the image holds non-finite values: the number of finite pixels of each cell,
     // by which the cells are weighted in the means made of them.
     std::vector<float> weights;
