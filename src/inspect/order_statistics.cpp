@@ -6,6 +6,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "inspect/pixel_rows.h"
 
 namespace korimo::inspect {
@@ -22,6 +26,21 @@ inline std::uint32_t OrderKey(float v) {
 inline std::uint32_t Bucket(float v) {
     return OrderKey(v) >> 16;
 }
+
+#if defined(__SSE2__)
+// Four floats at once: all ones in the lanes of values that are infinite or not a number.
+inline __m128i NonFiniteLanes(__m128 v) {
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
+}
+
+// OrderKey of four floats.
+inline __m128i OrderKeys(__m128 v) {
+    const __m128i bits = _mm_castps_si128(v);
+    const __m128i sign = _mm_srai_epi32(bits, 31);
+    return _mm_xor_si128(bits, _mm_or_si128(sign, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+}
+#endif
 
 // The bins of the integer types: the value of bin 0 and the number of bins.
 template <class T>
@@ -168,14 +187,62 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                     sum += double{v} - center;
                     ++counted;
                 };
+#if defined(__SSE2__)
+                // Four values a step where all four are finite: their keys, extremes (as signed
+                // numbers with the top bit turned, which orders them as the keys) and sums.
+                const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+                __m128i lowLanes = _mm_set1_epi32(0x7FFFFFFF);
+                __m128i highLanes = _mm_set1_epi32(static_cast<int>(0x80000000u));
+                __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
+                const __m128d centre = _mm_set1_pd(center);
+                alignas(16) std::uint32_t keys[4];
+#endif
                 ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
                     std::size_t i = 0;
+#if defined(__SSE2__)
+                    for (; i + 4 <= n; i += 4) {
+                        const __m128 v = _mm_loadu_ps(row + i);
+                        if (_mm_movemask_epi8(NonFiniteLanes(v)) != 0) {
+                            for (std::size_t j = i; j < i + 4; ++j) {
+                                if (std::isfinite(row[j])) add(row[j], even, low0, high0, sum0);
+                            }
+                            continue;
+                        }
+                        const __m128i key = OrderKeys(v);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
+                        ++even[keys[0] >> 16];
+                        ++odd[keys[1] >> 16];
+                        ++even[keys[2] >> 16];
+                        ++odd[keys[3] >> 16];
+                        const __m128i turned = _mm_xor_si128(key, flip);
+                        const __m128i below = _mm_cmplt_epi32(turned, lowLanes);
+                        lowLanes = _mm_or_si128(_mm_and_si128(below, turned),
+                                                _mm_andnot_si128(below, lowLanes));
+                        const __m128i above = _mm_cmpgt_epi32(turned, highLanes);
+                        highLanes = _mm_or_si128(_mm_and_si128(above, turned),
+                                                 _mm_andnot_si128(above, highLanes));
+                        sumLow = _mm_add_pd(sumLow, _mm_sub_pd(_mm_cvtps_pd(v), centre));
+                        sumHigh = _mm_add_pd(sumHigh,
+                                             _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), centre));
+                        counted += 4;
+                    }
+#endif
                     for (; i + 2 <= n; i += 2) {
                         if (std::isfinite(row[i])) add(row[i], even, low0, high0, sum0);
                         if (std::isfinite(row[i + 1])) add(row[i + 1], odd, low1, high1, sum1);
                     }
                     if (i < n && std::isfinite(row[i])) add(row[i], even, low0, high0, sum0);
                 });
+#if defined(__SSE2__)
+                alignas(16) std::uint32_t lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(lowLanes, flip));
+                for (const std::uint32_t k : lanes) low1 = std::min(low1, k);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(highLanes, flip));
+                for (const std::uint32_t k : lanes) high1 = std::max(high1, k);
+                alignas(16) double sums[2];
+                _mm_store_pd(sums, _mm_add_pd(sumLow, sumHigh));
+                sum1 += sums[0] + sums[1];
+#endif
                 part.lowKey[0] = low0;
                 part.lowKey[1] = low1;
                 part.highKey[0] = high0;
@@ -314,8 +381,37 @@ TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
             std::uint32_t* odd = bins[p][1].data();
             const double mean = mean_;
             double squares0 = 0, squares1 = 0;
+#if defined(__SSE2__)
+            // Four values a step where all four are finite: their deviations' keys and the
+            // squares, in double precision as below.
+            const __m128d centre = _mm_set1_pd(center);
+            const __m128d meanLanes = _mm_set1_pd(mean);
+            const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+            __m128d squaresLow = _mm_setzero_pd(), squaresHigh = _mm_setzero_pd();
+            alignas(16) std::uint32_t keys[4];
+#endif
             ForEachRowOf<float>(image_, half, [&](const float* row, std::size_t count, int) {
                 std::size_t i = 0;
+#if defined(__SSE2__)
+                for (; i + 4 <= count; i += 4) {
+                    const __m128 v = _mm_loadu_ps(row + i);
+                    if (_mm_movemask_epi8(NonFiniteLanes(v)) != 0) break;
+                    const __m128d low = _mm_cvtps_pd(v);
+                    const __m128d high = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+                    const __m128 deviation = _mm_movelh_ps(
+                        _mm_cvtpd_ps(_mm_and_pd(_mm_sub_pd(low, centre), magnitude)),
+                        _mm_cvtpd_ps(_mm_and_pd(_mm_sub_pd(high, centre), magnitude)));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(keys), OrderKeys(deviation));
+                    ++even[keys[0] >> 16];
+                    ++odd[keys[1] >> 16];
+                    ++even[keys[2] >> 16];
+                    ++odd[keys[3] >> 16];
+                    const __m128d dl = _mm_sub_pd(low, meanLanes);
+                    const __m128d dh = _mm_sub_pd(high, meanLanes);
+                    squaresLow = _mm_add_pd(squaresLow, _mm_mul_pd(dl, dl));
+                    squaresHigh = _mm_add_pd(squaresHigh, _mm_mul_pd(dh, dh));
+                }
+#endif
                 for (; i + 2 <= count; i += 2) {
                     const float a = row[i], b = row[i + 1];
                     if (std::isfinite(a)) {
@@ -332,6 +428,11 @@ TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
                     squares0 += (row[i] - mean) * (row[i] - mean);
                 }
             });
+#if defined(__SSE2__)
+            alignas(16) double lanes[2];
+            _mm_store_pd(lanes, _mm_add_pd(squaresLow, squaresHigh));
+            squares1 += lanes[0] + lanes[1];
+#endif
             squares[p][0] = squares0;
             squares[p][1] = squares1;
         });
