@@ -8,25 +8,36 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& report) {
     ConsoleReporter::ReportRuns(report);
     for (const Run& run : report) {
         if (run.error_occurred) continue;
-        const double seconds =
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
         const std::string& name = run.run_name.function_name;
-        if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median") medians_[name] = seconds;
-        } else {
-            runs_[name].push_back(seconds);
-        }
+        const auto keep = [&](TTimes& times, double seconds) {
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") times.medians[name] = seconds;
+            } else {
+                times.runs[name].push_back(seconds);
+            }
+        };
+        keep(cpu_, run.GetAdjustedCPUTime() / unit);
+        keep(wall_, run.GetAdjustedRealTime() / unit);
     }
 }
 
-double TRatioReporter::Seconds(const std::string& name) const {
-    if (const auto m = medians_.find(name); m != medians_.end()) return m->second;
-    const auto r = runs_.find(name);
-    if (r == runs_.end() || r->second.empty()) return -1;
+double TRatioReporter::TTimes::Of(const std::string& name) const {
+    if (const auto m = medians.find(name); m != medians.end()) return m->second;
+    const auto r = runs.find(name);
+    if (r == runs.end() || r->second.empty()) return -1;
     std::vector<double> v = r->second;
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double TRatioReporter::Seconds(const std::string& name) const {
+    return cpu_.Of(name);
+}
+
+double TRatioReporter::WallSeconds(const std::string& name) const {
+    return wall_.Of(name);
 }
 
 }  // namespace korimo::bench

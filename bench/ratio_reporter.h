@@ -18,10 +18,17 @@ public:
     // reported median, or the median of the runs reported one by one), or its one run; a
     // negative value when it did not run.
     double Seconds(const std::string& name) const;
+    // The same in wall-clock seconds.
+    double WallSeconds(const std::string& name) const;
 
 private:
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> runs_;
+    struct TTimes {
+        std::map<std::string, double> medians;
+        std::map<std::string, std::vector<double>> runs;
+        double Of(const std::string& name) const;
+    };
+    TTimes cpu_;
+    TTimes wall_;
 };
 
 }  // namespace korimo::bench

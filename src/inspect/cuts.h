@@ -1,0 +1,86 @@
+// The cut rules of the image window: which raw values become black and white. Every rule works
+// on the raw values of the image (float images in their own units); non-finite values are left
+// out. A rule that finds no value returns NaN for both cuts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "inspect/order_statistics.h"
+#include "inspect/raw_image.h"
+
+namespace korimo::inspect {
+
+struct TCuts {
+    double low = 0;
+    double high = 0;
+};
+
+enum class TCutRule {
+    Preview,     // "Vorschau": the main window's display range, in raw values
+    MinMax,      // "Min/Max"
+    ZScale,      // "ZScale": IRAF's z-scale as astropy's ZScaleInterval with its defaults
+    Percent995,  // "99,5 %": astropy's PercentileInterval(99.5)
+    Percent999,  // "99,9 %": astropy's PercentileInterval(99.9)
+    Manual,      // "Manuell": the user's own cuts
+};
+
+// The parameters of astropy's ZScaleInterval, with its defaults.
+struct TZScaleParameters {
+    int nSamples = 1000;
+    double contrast = 0.25;
+    double maxReject = 0.5;
+    int minPixels = 5;
+    double kRej = 2.5;
+    int maxIterations = 5;
+};
+
+// The z-scale of the counted values of rect (x0 <= x1, y0 <= y1; clipped to the image), sampled
+// as astropy does: the counted values in the
+// order of the pixels (row after row in the file's order, each row from its first pixel), every
+// stride-th of them from the first, stride = max(1, count / nSamples) cut to a whole number, at
+// most nSamples of them; then the iteratively clipped line fit of the sorted sample.
+TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, const TZScaleParameters& p = {});
+
+// The same when the number of counted values of rect is known.
+TCuts ZScaleCuts(const TRawImage& image, TPixelRect rect, std::int64_t count,
+                 const TZScaleParameters& p = {});
+
+// The z-scale of a sample of values (any order); the sample is sorted here.
+TCuts ZScaleOfSample(std::vector<double> sample, const TZScaleParameters& p = {});
+
+// astropy's PercentileInterval(percent): the numpy percentiles (100 - percent) / 2 and
+// 100 - (100 - percent) / 2 of the counted values.
+TCuts PercentileCuts(const TOrderedValues& values, double percent);
+
+// The smallest and the largest counted value.
+TCuts MinMaxCuts(const TOrderedValues& values);
+
+// The display range of the main window's preview as its reader and FindDisplayRange make it:
+// the low and the high cut in the 16-bit sample space.
+struct TPreviewRange {
+    std::int16_t low = 0;
+    std::int16_t high = 0;
+};
+
+// Reads the file at Path with the reader and finds its display range as the main window does.
+// Failed is true when the reader fails quietly; its errors (end of file, floating-point) pass.
+TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed);
+
+// The raw value whose sample is the start of sample s, through the inverse of the reader's
+// conversion for the image's type:
+//   Typ 4:  s / 15 (samples are 15 v);
+//   Typ 9:  s (samples are v limited to 0..32766; sample 0 stands for every v <= 0 and is given
+//           as 0, sample 32766 for 32766 and 32767 and is given as 32766);
+//   Typ 32 and 34: the smallest x with trunc((|Minimum| + x) factor) = s / 3, that is
+//           (s / 3) / factor - |Minimum|, with the factor of the reader (4096 for Typ 34; for
+//           Typ 32 4096 / (Maximum - Minimum) held as float32, or 4096 when |Maximum - Minimum|
+//           <= 0.001), in extended precision.
+double RawValueOfSample(const TOESHeader& header, std::int16_t s);
+
+// The preview's range as raw cuts: RawValueOfSample of its low and its high cut. With the
+// linear curve the window's first picture then looks as the main window's preview.
+TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range);
+
+}  // namespace korimo::inspect

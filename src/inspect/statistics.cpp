@@ -1,0 +1,36 @@
+#include "inspect/statistics.h"
+
+#include <cmath>
+#include <limits>
+
+#include "inspect/cuts.h"
+#include "inspect/order_statistics.h"
+#include "inspect/pixel_rows.h"
+
+namespace korimo::inspect {
+
+TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect) {
+    rect = image.Clip(rect.Ordered());
+    const TOrderedValues values(image, rect);
+    TStatistics st;
+    st.count = values.Count();
+    st.nonfinite = values.NonFinite();
+    if (st.count == 0) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        st.min = st.max = st.mean = st.median = st.stddev = st.mad_std = nan;
+        st.zscale = {nan, nan};
+        return st;
+    }
+    st.min = values.Min();
+    st.max = values.Max();
+    st.mean = values.Mean();
+    st.median = values.Median();
+    const auto spread = values.Spread(st.median);
+    st.stddev = std::sqrt(spread.variance);
+    st.mad_std = kMadToSigma * spread.medianAbsoluteDeviation;
+    const TCuts z = ZScaleCuts(image, rect, st.count);
+    st.zscale = {z.low, z.high};
+    return st;
+}
+
+}  // namespace korimo::inspect

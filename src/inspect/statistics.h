@@ -1,0 +1,33 @@
+// The statistics of an image or of a rectangle of it, in raw values, over the counted values
+// (every integer, the finite floats). The fields are those that the window shows and that
+// korimo-cli stats writes as JSON keys, under the same names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "inspect/raw_image.h"
+
+namespace korimo::inspect {
+
+// 1 / (the normal distribution's 0.75 quantile): turns a median absolute deviation into the
+// standard deviation of a normal distribution (astropy's mad_std).
+inline constexpr double kMadToSigma = 1.482602218505602;
+
+struct TStatistics {
+    std::int64_t count = 0;      // counted values
+    std::int64_t nonfinite = 0;  // float values that are infinite or not a number
+    // NaN when count is 0:
+    double min = 0;
+    double max = 0;
+    double mean = 0;
+    double median = 0;   // exact: the middle value, or the mean of the two middle values
+    double stddev = 0;   // population standard deviation
+    double mad_std = 0;  // kMadToSigma * median(|v - median|), exact
+    std::array<double, 2> zscale{};  // ZScaleCuts of the same rectangle: low, high
+};
+
+// The statistics of rect (corners inclusive, in any order, clipped to the image).
+TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect);
+
+}  // namespace korimo::inspect

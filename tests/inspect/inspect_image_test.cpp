@@ -1,0 +1,74 @@
+#include "inspect/inspect_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "inspect/renderer.h"
+#include "oes_fixture.h"
+#include "rtl/errors.h"
+
+namespace {
+
+using korimo::inspect::OpenInspectImage;
+using korimo::inspect::TInspectImage;
+namespace t = korimo::testing;
+
+TEST(OpenInspectImage, StartsWithTheMainWindowsRange) {
+    const t::TTempDir dir;
+    const auto path = dir.File("field.oes");
+    korimo::demo::WriteStarField(path, {300, 200, 9, 4});
+    TInspectImage image;
+    ASSERT_TRUE(OpenInspectImage(path, image));
+    EXPECT_EQ(image.raw.Width(), 300);
+    EXPECT_EQ(image.pyramid.Level(1).width, 150);
+    EXPECT_EQ(image.pyramid.Level(5).height, 7);
+    bool failed = true;
+    const auto range = korimo::inspect::ReadPreviewRange(path, failed);
+    ASSERT_TRUE(image.previewKnown);
+    EXPECT_EQ(image.preview.low, range.low);
+    EXPECT_EQ(image.preview.high, range.high);
+    EXPECT_EQ(image.FirstCuts().low, range.low);  // Typ 9: raw = sample inside 1..32765
+}
+
+// The main window cannot show a float image with a value that is not a number; the window shows
+// its raw values, starting with their z-scale.
+TEST(OpenInspectImage, OpensWhatTheReaderCannotConvert) {
+    const t::TTempDir dir;
+    const auto path =
+        t::WriteOESFile(dir, "nan.oes", t::MakeHeader(3, 2, 32),
+                        t::BytesFloat({1, 2, std::numeric_limits<float>::quiet_NaN(), 4, 5, 6}));
+    TInspectImage image;
+    ASSERT_TRUE(OpenInspectImage(path, image));
+    EXPECT_FALSE(image.previewKnown);
+    const auto z = korimo::inspect::ZScaleCuts(image.raw, image.raw.Whole());
+    EXPECT_EQ(image.FirstCuts().low, z.low);
+    EXPECT_EQ(image.FirstCuts().high, z.high);
+    EXPECT_TRUE(image.pyramid.HasNonFinite());
+    // Nothing finite at all: finite first cuts all the same, and every pixel marked.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto allNaN =
+        t::WriteOESFile(dir, "allnan.oes", t::MakeHeader(2, 1, 34), t::BytesFloat({nan, -nan}));
+    ASSERT_TRUE(OpenInspectImage(allNaN, image));
+    const korimo::inspect::TGreyMapping mapping({image.FirstCuts()});
+    korimo::inspect::TRendered out;
+    korimo::inspect::RenderViewport(image.raw, image.pyramid, mapping, {0.5, 0.5, 1, 2, 1, 0}, out);
+    EXPECT_EQ(out.indices, (std::vector<std::uint8_t>{255, 255}));
+}
+
+TEST(OpenInspectImage, RefusesAndFailsAsTheReader) {
+    const t::TTempDir dir;
+    auto header = t::MakeHeader(2, 2, 9);
+    header.Magic1 = 1;
+    TInspectImage image;
+    EXPECT_FALSE(
+        OpenInspectImage(t::WriteOESFile(dir, "no.oes", header, t::Bytes16({1, 2, 3, 4})), image));
+    EXPECT_FALSE(OpenInspectImage(dir.File("missing.oes"), image));
+    EXPECT_THROW(
+        OpenInspectImage(t::WriteOESFile(dir, "short.oes", t::MakeHeader(2, 2, 9), t::Bytes16({1})),
+                         image),
+        korimo::rtl::EInOutError);
+}
+
+}  // namespace
