@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -132,18 +129,6 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
     if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
-}
-
-std::time_t CreationTime() {
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        long long seconds = 0;
-        const char* end = epoch + std::strlen(epoch);
-        const auto [at, error] = std::from_chars(epoch, end, seconds);
-        if (error == std::errc() && at == end && at != epoch && seconds >= 0) {
-            return static_cast<std::time_t>(seconds);
-        }
-    }
-    return std::time(nullptr);
 }
 
 }  // namespace korimo::cli

@@ -27,8 +27,4 @@ int PngCommand(const TBatchOptions& options, int size);
 // The header catalogue of the inputs on standard output, CSV or JSON. Returns the exit status.
 int CatalogCommand(const TBatchOptions& options, bool json);
 
-// The creation time of written files: $SOURCE_DATE_EPOCH when it holds a number of seconds (for
-// reproducible output), else now.
-std::time_t CreationTime();
-
 }  // namespace korimo::cli

@@ -11,6 +11,7 @@
 
 #include "batch.h"
 #include "demo/demo_files.h"
+#include "export/fits_writer.h"
 #include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
     if (*header) return Header(file);
     if (*preview) return Preview(file, out);
     if (*sample) return Sample(file);
-    if (*fits) return korimo::cli::FitsCommand(fitsOptions, korimo::cli::CreationTime());
+    if (*fits) return korimo::cli::FitsCommand(fitsOptions, korimo::exporter::CreationTime());
     if (*png) return korimo::cli::PngCommand(pngOptions, pngSize);
     if (*catalog) return korimo::cli::CatalogCommand(catalogOptions, json);
     return Usage();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +439,18 @@ TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelRead
 }
 
 }  // namespace
+
+std::time_t CreationTime() {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        long long seconds = 0;
+        const char* end = epoch + std::strlen(epoch);
+        const auto [at, error] = std::from_chars(epoch, end, seconds);
+        if (error == std::errc() && at == end && at != epoch && seconds >= 0) {
+            return static_cast<std::time_t>(seconds);
+        }
+    }
+    return std::time(nullptr);
+}
 
 std::string FitsAscii(const std::string& cp1252) {
     std::string ascii;

@@ -45,6 +45,10 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
                std::time_t created);
 
+// The time written as DATE: $SOURCE_DATE_EPOCH when it holds a number of seconds (for reproducible
+// output), else now.
+std::time_t CreationTime();
+
 // A Windows-1252 text as printable ASCII for a FITS string: umlauts as ae, oe, ue (Ae, Oe, Ue),
 // ß as ss, ° as deg, every other character outside 0x20..0x7E as "?".
 std::string FitsAscii(const std::string& cp1252);
