@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "export/area_scale.h"
+#include "export/atomic_file.h"
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
@@ -121,9 +122,20 @@ void SetPythonError(const EFileError& failure) {
         const py::object type = errors.attr("FormatError");
         PyErr_SetObject(type.ptr(), type(Utf8(e.Message()), name).ptr());
     } catch (const exporter::EOutputError& e) {
-        const int code = e.Message() == exporter::kMsgOutputExists ? EEXIST : EIO;
-        const py::object error = py::reinterpret_steal<py::object>(PyObject_CallFunctionObjArgs(
-            PyExc_OSError, py::int_(code).ptr(), Utf8(e.Message()).ptr(), name.ptr(), nullptr));
+        // The output's errors keep no errno, only their text; the one of an existing output is
+        // told by it.
+        const std::string& message = e.Message();
+        const std::string exists = exporter::kMsgOutputExists;
+        py::object error;
+        if (message.size() >= exists.size() &&
+            message.compare(message.size() - exists.size(), exists.size(), exists) == 0) {
+            error = py::reinterpret_steal<py::object>(PyObject_CallFunctionObjArgs(
+                PyExc_OSError, py::int_(EEXIST).ptr(), Utf8(message).ptr(), name.ptr(), nullptr));
+        } else {
+            error = py::reinterpret_steal<py::object>(
+                PyObject_CallFunctionObjArgs(PyExc_OSError, Utf8(message).ptr(), nullptr));
+            if (error) error.attr("filename") = name;
+        }
         if (!error) throw py::error_already_set();
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     } catch (const rtl::EInvalidOp& e) {
@@ -433,7 +445,16 @@ void WriteFits(const std::string& path, const std::string& out, bool overwrite,
     OnFile(path, [&] {
         // The writer's own refusal names no errno; a file that cannot be opened gets one here.
         if (rtl::TByteFile file; !file.Open(path)) Refuse(path, TOESHeader{});
-        exporter::WriteFits(path, out, overwrite, created);
+        try {
+            // As korimo-cli fits: an output that exists fails before any work (and again,
+            // atomically, when the file gets its name).
+            if (!overwrite && exporter::PathExists(out)) {
+                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            }
+            exporter::WriteFits(path, out, overwrite, created);
+        } catch (const exporter::EOutputError&) {
+            throw EFileError{out, std::current_exception(), {}};
+        }
         return 0;
     });
 }
