@@ -222,3 +222,13 @@ def test_paths_as_bytes_and_not_utf8(demo, tmp_path):
     by_bytes = korimo.open(bytes(tmp_path) + b"/" + name)
     by_str = korimo.open(tmp_path / name.decode("utf-8", "surrogateescape"))
     np.testing.assert_array_equal(by_bytes.data, by_str.data)
+
+
+def test_preview_follows_the_viewers_kind_detection(tmp_path):
+    # An OES file of the exact size of an ST-4 file: opened, but the viewer does not show it.
+    path = write_oes(tmp_path / "st4-size.oes", 100, 100, 9)
+    path.write_bytes(path.read_bytes() + bytes(31872 - 512))
+    exposure = korimo.open(path)
+    assert exposure.data.shape == (100, 100)
+    with pytest.raises(korimo.FormatError, match="Dies ist keine OES-Datei"):
+        exposure.preview()
