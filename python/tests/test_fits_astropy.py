@@ -69,6 +69,7 @@ def test_ccddata_read_equals_reading_the_exported_fits(demo, cli_fits):
         np.testing.assert_array_equal(ccd.data, expected.data)
         assert ccd.data.dtype.newbyteorder("=") == expected.data.dtype.newbyteorder("=")
         assert ccd.unit == expected.unit
+        assert ccd.wcs is None and expected.wcs is None
         keys = [k for k in expected.meta if k not in ("DATE", "CHECKSUM")]
         assert [k for k in ccd.meta if k not in ("DATE", "CHECKSUM")] == keys
         assert all(ccd.meta[k] == expected.meta[k] for k in keys if k not in
