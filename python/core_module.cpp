@@ -90,22 +90,36 @@ py::object FileName(const std::string& path) {
     return py::module_::import("os").attr("fsdecode")(py::bytes(path));
 }
 
+// Sets an OSError with errno, message and filename: the subclass that errnum picks
+// (FileNotFoundError for ENOENT, ...), or a plain OSError with errno None when errnum is 0.
+void SetOSError(int errnum, const std::string& cp1252, const py::object& name) {
+    const py::object code = errnum != 0 ? py::object(py::int_(errnum)) : py::object(py::none());
+    const py::object error = py::reinterpret_steal<py::object>(PyObject_CallFunctionObjArgs(
+        PyExc_OSError, code.ptr(), Utf8(cp1252).ptr(), name.ptr(), nullptr));
+    if (!error) throw py::error_already_set();
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+}
+
+// Sets korimo.FormatError or korimo.TruncatedError.
+void SetFormatError(const char* type, const std::string& cp1252, const py::object& name) {
+    const py::object error = py::module_::import("korimo._errors").attr(type);
+    PyErr_SetObject(error.ptr(), error(Utf8(cp1252), name).ptr());
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // The Python exception of a failure on a file. The messages are the program's own texts.
 void SetPythonError(const EFileError& failure) {
-    const py::module_ errors = py::module_::import("korimo._errors");
     const py::object name = FileName(failure.Path);
     if (!failure.Error) {
-        const TFileProblem& problem = failure.Refusal;
-        if (problem.Errno != 0) {
-            const py::object error = py::reinterpret_steal<py::object>(
-                PyObject_CallFunctionObjArgs(PyExc_OSError, py::int_(problem.Errno).ptr(),
-                                             Utf8(problem.Message).ptr(), name.ptr(), nullptr));
-            if (!error) throw py::error_already_set();
-            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-            return;
+        if (failure.Refusal.Errno != 0) {
+            SetOSError(failure.Refusal.Errno, failure.Refusal.Message, name);
+        } else {
+            SetFormatError("FormatError", failure.Refusal.Message, name);
         }
-        const py::object type = errors.attr("FormatError");
-        PyErr_SetObject(type.ptr(), type(Utf8(problem.Message), name).ptr());
         return;
     }
     try {
@@ -113,31 +127,16 @@ void SetPythonError(const EFileError& failure) {
     } catch (const rtl::EInOutError& e) {
         // A file shorter than its header promises, or a read that failed.
         if (e.Message() == rtl::kMsgEndOfFile) {
-            const py::object type = errors.attr("TruncatedError");
-            PyErr_SetObject(type.ptr(), type(Utf8(e.Message()), name).ptr());
+            SetFormatError("TruncatedError", e.Message(), name);
         } else {
-            PyErr_SetObject(PyExc_OSError, py::make_tuple(EIO, Utf8(e.Message()), name).ptr());
+            SetOSError(EIO, e.Message(), name);
         }
     } catch (const exporter::ERefusedFile& e) {
-        const py::object type = errors.attr("FormatError");
-        PyErr_SetObject(type.ptr(), type(Utf8(e.Message()), name).ptr());
+        SetFormatError("FormatError", e.Message(), name);
     } catch (const exporter::EOutputError& e) {
-        // The output's errors keep no errno, only their text; the one of an existing output is
-        // told by it.
-        const std::string& message = e.Message();
-        const std::string exists = exporter::kMsgOutputExists;
-        py::object error;
-        if (message.size() >= exists.size() &&
-            message.compare(message.size() - exists.size(), exists.size(), exists) == 0) {
-            error = py::reinterpret_steal<py::object>(PyObject_CallFunctionObjArgs(
-                PyExc_OSError, py::int_(EEXIST).ptr(), Utf8(message).ptr(), name.ptr(), nullptr));
-        } else {
-            error = py::reinterpret_steal<py::object>(
-                PyObject_CallFunctionObjArgs(PyExc_OSError, Utf8(message).ptr(), nullptr));
-            if (error) error.attr("filename") = name;
-        }
-        if (!error) throw py::error_already_set();
-        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+        // The output's errors keep no errno, only their text, which tells an existing output.
+        SetOSError(EndsWith(e.Message(), exporter::kMsgOutputExists) ? EEXIST : 0, e.Message(),
+                   name);
     } catch (const rtl::EInvalidOp& e) {
         PyErr_SetString(PyExc_FloatingPointError, rtl::Cp1252ToUtf8(e.Message()).c_str());
     } catch (const rtl::EZeroDivide& e) {

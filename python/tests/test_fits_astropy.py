@@ -43,6 +43,15 @@ def test_to_fits_keeps_an_existing_file_unless_overwrite(demo, tmp_path):
     assert [p.name for p in tmp_path.iterdir()] == ["out.fits"]
 
 
+def test_to_fits_names_an_output_that_cannot_be_made(demo, tmp_path):
+    out = tmp_path / "fehlt" / "out.fits"
+    with pytest.raises(OSError) as raised:
+        korimo.to_fits(demo_oes(demo)[0], out)
+    assert not isinstance(raised.value, FileExistsError)
+    assert raised.value.filename == str(out)
+    assert "Der Ordner existiert nicht" in str(raised.value)
+
+
 def test_to_fits_refuses_as_korimo_open(demo, tmp_path):
     with pytest.raises(korimo.FormatError):
         korimo.to_fits(demo / "notizen.txt", tmp_path / "n.fits")
