@@ -420,6 +420,9 @@ py::dict DecodedValues(const py::bytes& bytes) {
     py::list remarks;
     for (int i = 0; i < 4; ++i) remarks.append(Utf8(RemarkText(header, i)));
     result["remarks"] = py::tuple(remarks);
+    // The image size as the viewer takes it: the low 16 bits of dx and dy, signed.
+    result["columns"] = static_cast<std::int16_t>(header.dx);
+    result["rows"] = static_cast<std::int16_t>(header.dy);
     result["problems"] = problems;
     return result;
 }

@@ -19,7 +19,7 @@ def _listing(folder, recursive):
 
 def _inputs(paths, recursive):
     """(path, named) for each file that paths stand for, in the byte order of the paths, each
-    once: a file as given, a folder for the files in it."""
+    once (as it came first): a file as given, a folder for the files in it."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
     inputs = {}
@@ -29,7 +29,7 @@ def _inputs(paths, recursive):
             for listed in _listing(path, recursive):
                 inputs.setdefault(listed, False)
         else:
-            inputs[path] = True
+            inputs.setdefault(path, True)
     return sorted(inputs.items())
 
 

@@ -87,12 +87,12 @@ class Header(collections.abc.Mapping):
     @property
     def columns(self):
         """The samples per row as the viewer takes them: the low 16 bits of ``dx``, signed."""
-        return (self._raw["dx"] + 0x8000) % 0x10000 - 0x8000
+        return self._decoded["columns"]
 
     @property
     def rows(self):
         """The rows as the viewer takes them: the low 16 bits of ``dy``, signed."""
-        return (self._raw["dy"] + 0x8000) % 0x10000 - 0x8000
+        return self._decoded["rows"]
 
     @property
     def date_obs(self):

@@ -157,29 +157,29 @@ def test_decoded_values_out_of_range_are_none_with_the_reason(tmp_path):
     assert header.temperature is None and "temperature" in header.problems
 
 
-# Files that korimo.open takes whatever their size, and the shape it gives them.
+# Files that korimo.open takes whatever their size: the fields, the file's size, the shape of
+# data and the header's (rows, columns), the low 16 bits of dy and dx, signed.
 SHAPE_CASES = {
-    "size-of-an-st4-file": (dict(columns=100, rows=100, typ=9), 31872, (100, 100)),
-    "header-only-no-pixels": (dict(columns=0, rows=0, typ=9), 512, (0, 0)),
-    "dx-low-16-bits": (dict(columns=100, rows=2, typ=4, dx=65636), 512 + 200, (2, 100)),
-    "dy-negative": (dict(columns=3, rows=2, typ=4, dy=-2), 520, (0, 0)),
-    "dy-bit-15": (dict(columns=3, rows=2, typ=4, dy=0x8001), 520, (0, 0)),
-    "longer-than-promised": (dict(columns=2, rows=2, typ=34), 1000, (2, 2)),
+    "size-of-an-st4-file": (dict(columns=100, rows=100, typ=9), 31872, (100, 100), (100, 100)),
+    "header-only-no-pixels": (dict(columns=0, rows=0, typ=9), 512, (0, 0), (0, 0)),
+    "dx-low-16-bits": (dict(columns=100, rows=2, typ=4, dx=65636), 512 + 200, (2, 100), (2, 100)),
+    "dy-negative": (dict(columns=3, rows=2, typ=4, dy=-2), 520, (0, 0), (-2, 3)),
+    "dy-bit-15": (dict(columns=3, rows=2, typ=4, dy=0x8001), 520, (0, 0), (-32767, 3)),
+    "longer-than-promised": (dict(columns=2, rows=2, typ=34), 1000, (2, 2), (2, 2)),
 }
 
 
 @pytest.mark.parametrize("case", SHAPE_CASES.values(), ids=SHAPE_CASES.keys())
 def test_any_size_with_the_viewers_shape(tmp_path, case):
-    fields, size, shape = case
+    fields, size, shape, header_size = case
     path = write_oes(tmp_path / "f.oes", **fields)
     path.write_bytes(path.read_bytes() + bytes(size - 512))
     exposure = korimo.open(path)
     assert exposure.data.shape == shape
     assert exposure.samples.shape == shape
+    assert (exposure.header.rows, exposure.header.columns) == header_size
 
 
-# The file (in the demo folder), the exception, and the file for which korimo-cli fits gives the
-# same reason (it takes a folder as the files in it).
 ERROR_CASES = {
     "missing": (lambda d: d / "nicht-da.oes", FileNotFoundError, None),
     "folder": (lambda d: d, IsADirectoryError, lambda d: d / "nicht-da.oes"),
