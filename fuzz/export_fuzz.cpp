@@ -1,10 +1,13 @@
 // The FITS writer and the catalogue on arbitrary bytes taken as an OES file. The file is written
 // to an in-memory file that the exporters open by path. What the header predicts is checked:
-// a file the viewer would not show, or one shorter than its header promises, leaves no output
-// at all (neither the final nor a temporary file); any other gives a FITS file that cfitsio
-// opens, whose checksums hold, whose image has the viewer's size with the rows reversed and the
-// values bit for bit, and whose extension holds the header verbatim. The catalogue record of a
-// recognised file is a CSV line with every column and a JSON object that parses.
+// a file that fails the OES test (at least 512 bytes with the two magic numbers, whatever the
+// size), has a pixel type that is not shown, or is shorter than its header promises, leaves no
+// output at all (neither the final nor a temporary file); any other gives a FITS file that
+// cfitsio opens, whose checksums hold, whose image has the viewer's size with the rows reversed
+// and the values bit for bit, and whose extension holds the header verbatim. The catalogue record
+// of a file that passes the OES test is a CSV line with every column and a JSON object that
+// parses. The scaled picture (png --size, the thumbnailer) of a complete file with pixels is a PNG
+// of the image's proportions whatever its float values; every other file leaves nothing.
 #include <fitsio.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
+#include "export/preview_png.h"
 #include "fuzz_support.h"
 #include "korimolib/oes_reader.h"
 #include "oes_fixture.h"
@@ -127,6 +131,48 @@ void CheckCatalog(const std::string& path, const korimo::TOESHeader& h) {
           "JSON: columns");
 }
 
+// The scaled picture at 64: refused, cut short or without pixels as the header predicts, else a
+// PNG of FitWithin(columns, rows, 64); no output is left behind but that PNG.
+void CheckScaledPng(const std::string& path, bool oes, int bps, std::int16_t rows,
+                    std::int16_t columns, bool complete) {
+    const std::string output = (OutputFolder() / "out.png").string();
+    enum class TOutcome { Written, Refused, EndOfFile, NoPixels, Other };
+    TOutcome outcome = TOutcome::Written;
+    try {
+        korimo::exporter::WritePreviewPng(path, output, 64, true);
+    } catch (const korimo::exporter::ERefusedFile&) {
+        outcome = TOutcome::Refused;
+    } catch (const korimo::exporter::EEmptyPreview&) {
+        outcome = TOutcome::NoPixels;
+    } catch (const korimo::rtl::EInOutError& e) {
+        outcome = e.Message() == korimo::rtl::kMsgEndOfFile ? TOutcome::EndOfFile : TOutcome::Other;
+    } catch (...) {
+        outcome = TOutcome::Other;
+    }
+    const bool pixels = rows > 0 && columns > 0;
+    const TOutcome expected = !oes || bps == 0 ? TOutcome::Refused
+                              : !complete      ? TOutcome::EndOfFile
+                              : !pixels        ? TOutcome::NoPixels
+                                               : TOutcome::Written;
+    Check(outcome == expected, "scaled PNG: wrong outcome");
+    if (outcome == TOutcome::Written) {
+        const std::vector<std::uint8_t> png = korimo::testing::ReadFile(output);
+        const auto size = korimo::exporter::FitWithin(columns, rows, 64);
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        Check(png.size() > 24, "scaled PNG: too short");
+        for (int k = 0; k < 4; ++k) {
+            width = width << 8 | png[16 + static_cast<std::size_t>(k)];
+            height = height << 8 | png[20 + static_cast<std::size_t>(k)];
+        }
+        Check(static_cast<std::int32_t>(width) == size.Width &&
+                  static_cast<std::int32_t>(height) == size.Height,
+              "scaled PNG: not the image's proportions");
+        std::filesystem::remove(output);
+    }
+    Check(FolderIsEmpty(), "scaled PNG: a file is left behind");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fileSize = static_cast<std::int64_t>(size);
 
     korimo::TOESHeader h{};
-    const bool oes = RecognisedAsOES(data, size, h);
+    const bool oes = PassesOESTest(data, size, h);
     const int bps = korimo::BytesPerSample(h.Typ);
     const auto rows = static_cast<std::int16_t>(h.dy);
     const auto columns = static_cast<std::int16_t>(h.dx);
@@ -165,6 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(output);
         Check(FolderIsEmpty(), "a temporary file is left behind");
     }
+
+    CheckScaledPng(path, oes, bps, rows, columns, complete);
 
     if (oes) {
         CheckCatalog(path, h);

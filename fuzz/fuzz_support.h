@@ -60,6 +60,15 @@ inline bool RecognisedAsOES(const std::uint8_t* data, std::size_t size,
     return oes && header.Magic1 == korimo::kOESMagic1 && header.Magic2 == korimo::kOESMagic2;
 }
 
+// Whether the OES test of Korimo's own commands takes a file of these bytes for an OES file: at
+// least 512 bytes and the two magic numbers, whatever the size. header as above.
+inline bool PassesOESTest(const std::uint8_t* data, std::size_t size, korimo::TOESHeader& header) {
+    header = {};
+    if (size < sizeof header) return false;
+    std::memcpy(&header, data, sizeof header);
+    return header.Magic1 == korimo::kOESMagic1 && header.Magic2 == korimo::kOESMagic2;
+}
+
 // The errors that a run may end with, by the type that was raised.
 enum class TError { None, EndOfFile, InvalidOp, ZeroDivide, StreamRead, OutOfMemory, Other };
 

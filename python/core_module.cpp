@@ -26,6 +26,7 @@
 #include "export/oes_input.h"
 #include "export/preview_png.h"
 #include "export/raw_fields.h"
+#include "korimolib/oes_check.h"
 #include "korimolib/oes_header.h"
 #include "korimolib/oes_reader.h"
 #include "rtl/byte_file.h"
@@ -55,10 +56,9 @@ struct EFileError {
     TFileProblem Refusal;      // when Error is empty
 };
 
-// The refusal of a file: the errno of a file that cannot be opened, else the view's line.
-[[noreturn]] void Refuse(const std::string& path, const TOESHeader& header) {
-    TFileProblem problem;
-    problem.Message = view::RefusalLine(path, header);
+// The refusal of a file with its line: with the errno of a file that cannot be opened.
+[[noreturn]] void Refuse(const std::string& path, std::string line) {
+    TFileProblem problem{0, std::move(line)};
     if (rtl::TByteFile file; !file.Open(path)) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
@@ -157,13 +157,9 @@ public:
     explicit TExposureFile(std::string path) : path_(std::move(path)) {
         OnFile(path_, [&] {
             rtl::TByteFile file;
-            header_ = TOESHeader{};
-            if (!file.Open(path_)) Refuse(path_, header_);
-            if (file.Size() < static_cast<std::int64_t>(kOESHeaderSize)) Refuse(path_, header_);
-            file.ReadBlock(&header_, sizeof header_);
-            if (!IsOESHeader(header_) || BytesPerSample(header_.Typ) == 0) {
-                Refuse(path_, header_);
-            }
+            const TOESCheck check = CheckOESFile(path_, file);
+            if (!check.IsOESFile()) Refuse(path_, RefusalLine(check));
+            header_ = check.Header;
             size_ = exporter::PixelAreaSizeOf(header_);
             // A file shorter than its header promises is refused here, before it is mapped, so
             // that no page of the map lies beyond the end of the file.
@@ -257,7 +253,7 @@ py::array Samples(const TExposureFile& file) {
             ReadOESFile(file.Path(), *samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe,
                         integration, temperature, remarks, header, failed);
             // The file changed since it was opened.
-            if (failed) Refuse(file.Path(), header);
+            if (failed) Refuse(file.Path(), RefusalLineAfterFailedRead(file.Path()));
             return 0;
         });
     }
@@ -290,7 +286,7 @@ py::tuple Preview(const TExposureFile& file) {
             // korimo-cli preview writes the preview then all the same.
             if (result.PreviewShown) return 0;
             if (result.Error) std::rethrow_exception(result.Error);
-            Refuse(file.Path(), header);
+            Refuse(file.Path(), result.MemoLines.empty() ? kNotOESLine : result.MemoLines.front());
         });
     }
     const exporter::TIndexedImage image =
@@ -434,8 +430,8 @@ std::string CatalogRecord(const std::string& path) {
         TOESHeader header{};
         try {
             header = exporter::ReadCatalogHeader(path);
-        } catch (const exporter::ERefusedFile&) {
-            Refuse(path, header);
+        } catch (const exporter::ERefusedFile& e) {
+            Refuse(path, e.Message());
         }
         return exporter::JsonRecord(path, header);
     });
@@ -445,8 +441,6 @@ void WriteFits(const std::string& path, const std::string& out, bool overwrite,
                std::time_t created) {
     py::gil_scoped_release unlocked;
     OnFile(path, [&] {
-        // The writer's own refusal names no errno; a file that cannot be opened gets one here.
-        if (rtl::TByteFile file; !file.Open(path)) Refuse(path, TOESHeader{});
         try {
             // As korimo-cli fits: an output that exists fails before any work (and again,
             // atomically, when the file gets its name).
@@ -454,6 +448,9 @@ void WriteFits(const std::string& path, const std::string& out, bool overwrite,
                 throw exporter::EOutputError(exporter::kMsgOutputExists);
             }
             exporter::WriteFits(path, out, overwrite, created);
+        } catch (const exporter::ERefusedFile& e) {
+            // The writer's refusal names no errno; a file that cannot be opened gets one here.
+            Refuse(path, e.Message());
         } catch (const exporter::EOutputError&) {
             throw EFileError{out, std::current_exception(), {}};
         }
@@ -537,7 +534,5 @@ PYBIND11_MODULE(_core, module) {
         },
         py::arg("path"), py::arg("out"), py::arg("overwrite"), py::arg("created"),
         "Converts the OES file to the FITS file out, as korimo-cli fits does.");
-    module.def(
-        "creation_time", [] { return static_cast<std::int64_t>(exporter::CreationTime()); },
-        "The time written as DATE: $SOURCE_DATE_EPOCH when set, else now.");
+    module.attr("LATEST_CREATION_TIME") = static_cast<std::int64_t>(exporter::kLatestCreationTime);
 }

@@ -2,10 +2,12 @@
 """The job of `korimo-cli fits` done with numpy and astropy, as the peer it is measured against:
 read the OES file, take its pixels raw (the image size as the low 16 bits of dx and dy), reverse
 the rows, and write them with astropy.io.fits as the primary image, with the 512 header bytes as
-the IMAGE extension OESHEAD and the checksums of both.
+the IMAGE extension OESHEAD and the checksums of both, and sync the file to the disk (as
+korimo-cli does before it ends).
 
 astropy_fits.py IN.oes OUT.fits
 """
+import os
 import struct
 import sys
 
@@ -30,6 +32,9 @@ def main():
     primary.header["ROWORDER"] = "BOTTOM-UP"
     extension = fits.ImageHDU(np.frombuffer(header, dtype="u1"), name="OESHEAD")
     fits.HDUList([primary, extension]).writeto(target, overwrite=True, checksum=True)
+    written = os.open(target, os.O_RDONLY)
+    os.fsync(written)
+    os.close(written)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Times the ways out of OES with hyperfine: korimo-cli fits on the 4096 x 4096 Typ 9 and Typ 32
-files against cp of the same bytes and against astropy doing the same job
+files against cp of the same bytes followed by sync of the copy (korimo-cli syncs its outputs to
+the disk before it ends) and against astropy doing the same job
 (bench/peers/astropy_fits.py), and korimo-cli catalog on one thread over a folder of small OES
 files against the floor of listing it and reading each header (korimo-bench-catalog --floor).
 
@@ -46,14 +47,16 @@ def main():
 
     print("FITS: whole processes, wall time, page cache warm, each run writes a new file "
           f"(median of {args.rounds} rounds x {args.runs} runs; ratios: median of the rounds')")
-    print(f"{'file':<14} {'MiB':>5} {'cp ms':>8} {'fits ms':>8} {'fits/cp':>8} "
+    print(f"{'file':<14} {'MiB':>5} {'cp+sync ms':>10} {'fits ms':>8} {'fits/cp':>8} "
           f"{'astropy ms':>10} {'astropy/fits':>12}")
     for name in FITS_FILES:
         source = paths[name]
         outputs = {"cp": os.path.join(written, f"{name}-cp.oes"),
                    "fits": os.path.join(written, f"{name}.fits"),
                    "astropy": os.path.join(written, f"{name}-astropy.fits")}
-        commands = {"cp": f"cp {source} {outputs['cp']}",
+        # korimo-cli syncs its file to the disk (and the folder after the rename) before it says
+        # it is done; cp does not, so the peer is cp followed by sync of the same file.
+        commands = {"cp": f"sh -c 'cp {source} {outputs['cp']} && sync {outputs['cp']}'",
                     "fits": f"{args.cli} fits {source} -o {written}",
                     "astropy": f"{PYTHON} {HERE}/astropy_fits.py {source} {outputs['astropy']}"}
         # Each run starts with no output file and no earlier run's writes still going to the
@@ -64,10 +67,10 @@ def main():
         over_cp = statistics.median(m["fits"] / m["cp"] for m in medians)
         astropy_over = statistics.median(m["astropy"] / m["fits"] for m in medians)
         mib = os.path.getsize(source) / 2**20
-        print(f"{name:<14} {mib:5.1f} {statistics.median(times['cp']) * 1e3:8.1f} "
+        print(f"{name:<14} {mib:5.1f} {statistics.median(times['cp']) * 1e3:10.1f} "
               f"{statistics.median(times['fits']) * 1e3:8.1f} {over_cp:8.2f} "
               f"{statistics.median(times['astropy']) * 1e3:10.1f} {astropy_over:12.1f}")
-    print("targets: fits/cp <= 2.0, astropy/fits >= 5")
+    print("targets: fits/(cp+sync) <= 2.0, astropy/fits >= 5")
 
     count = len(os.listdir(args.catalog_dir))
     commands = {"floor": f"{args.catalog_tool} --floor {args.catalog_dir}",

@@ -10,7 +10,7 @@ import os
 import sys
 
 from . import _core
-from ._exposure import Exposure
+from ._exposure import Exposure, _creation_time
 
 FORMAT = "oes"
 
@@ -54,7 +54,7 @@ def read_ccddata(path, unit=None):
         raise TypeError("korimo reads OES files by their path, not from file objects")
     exposure = Exposure(path)
     header = fits.Header.fromstring(
-        exposure._file.fits_primary_header(_core.creation_time()).decode("ascii"))
+        exposure._file.fits_primary_header(_creation_time(None)).decode("ascii"))
     if unit is None and "BUNIT" in header:
         unit = units.Unit(header["BUNIT"].strip().lower())
     # The export has no WCS keywords, so there is no WCS to take out of the header.

@@ -5,6 +5,7 @@ import datetime
 import functools
 import io
 import os
+import time
 
 from . import _core
 
@@ -17,6 +18,16 @@ _REMARK_FIELDS = ("Bem1", "Bem2", "Bem3", "Bem4")
 def _path_bytes(path):
     """A path (str, bytes or os.PathLike) as the bytes the file system names it by."""
     return os.fsencode(path)
+
+
+def _creation_time(created):
+    """The FITS file's DATE in seconds since 1970 (UTC): created, or now when it is None."""
+    if created is None:
+        return int(time.time())
+    seconds = int(created.timestamp() if isinstance(created, datetime.datetime) else created)
+    if not 0 <= seconds <= _core.LATEST_CREATION_TIME:
+        raise ValueError(f"created must lie between 1970 and the end of 9999, not {created!r}")
+    return seconds
 
 
 class Header(collections.abc.Mapping):
@@ -231,12 +242,12 @@ class Exposure:
         indices, palette = self._file.preview()
         return Preview(indices, palette)
 
-    def to_hdulist(self):
+    def to_hdulist(self, created=None):
         """The FITS file of ``korimo-cli fits`` as an ``astropy.io.fits.HDUList``, built in
         memory. See ``korimo.to_hdulist``."""
         from astropy.io import fits
 
-        hdulist = fits.open(io.BytesIO(self._file.fits_bytes(_core.creation_time())))
+        hdulist = fits.open(io.BytesIO(self._file.fits_bytes(_creation_time(created))))
         hdulist.readall()
         return hdulist
 
@@ -255,19 +266,24 @@ def open(path):  # pylint: disable=redefined-builtin
     return Exposure(path)
 
 
-def to_fits(path, out, overwrite=False):
+def to_fits(path, out, overwrite=False, created=None):
     """Converts the OES file at ``path`` into the FITS file ``out``, exactly as ``korimo-cli fits``
     does (the same writer): the pixels raw, the rows in reverse order so that FITS viewers show
     the picture upright, the standard keywords, every header field raw, and the 512 header bytes
-    in the extension OESHEAD. ``out`` appears only when complete. An existing ``out`` is kept and
-    ``FileExistsError`` raised unless ``overwrite``. ``DATE`` is now, or ``$SOURCE_DATE_EPOCH``.
+    in the extension OESHEAD. ``out`` appears only when complete and on the disk. An existing
+    ``out`` is kept and ``FileExistsError`` raised unless ``overwrite``.
+
+    ``created``: the time written as ``DATE``, seconds since 1970 (UTC) or a ``datetime``; now
+    when not given. With the seconds of ``SOURCE_DATE_EPOCH`` the file is the one that
+    ``korimo-cli fits`` writes with it, byte for byte.
 
     Raises as ``korimo.open``; ``OSError`` when ``out`` cannot be written.
     """
-    _core.write_fits(_path_bytes(path), _path_bytes(out), bool(overwrite), _core.creation_time())
+    _core.write_fits(_path_bytes(path), _path_bytes(out), bool(overwrite),
+                     _creation_time(created))
 
 
-def to_hdulist(path):
+def to_hdulist(path, created=None):
     """The FITS file that ``korimo.to_fits`` writes for the OES file at ``path``, as an
     ``astropy.io.fits.HDUList`` built in memory (no file is written). Imports astropy."""
-    return Exposure(path).to_hdulist()
+    return Exposure(path).to_hdulist(created)

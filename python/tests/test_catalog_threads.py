@@ -72,8 +72,7 @@ def fingerprint(path):
             palette.tobytes(), exposure.header.raw, korimo.catalog(path))
 
 
-def test_threads_give_the_results_of_one(demo, monkeypatch):
-    monkeypatch.setenv("SOURCE_DATE_EPOCH", "0")
+def test_threads_give_the_results_of_one(demo):
     paths = demo_oes(demo) * 4
     alone = [fingerprint(p) for p in paths]
     with concurrent.futures.ThreadPoolExecutor(4) as pool:

@@ -25,16 +25,11 @@ def documented_example():
 
 @pytest.fixture(scope="module")
 def client():
-    # The workers inherit the environment: PYTHONPATH to the package under test, and a fixed
-    # DATE for the FITS files.
-    os.environ["SOURCE_DATE_EPOCH"] = "946684800"
-    try:
-        cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                           host="127.0.0.1", dashboard_address=None)
-        with cluster, distributed.Client(cluster) as connected:
-            yield connected
-    finally:
-        del os.environ["SOURCE_DATE_EPOCH"]
+    # The workers inherit the environment: PYTHONPATH to the package under test.
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                       host="127.0.0.1", dashboard_address=None)
+    with cluster, distributed.Client(cluster) as connected:
+        yield connected
 
 
 def test_dask_converts_and_catalogues_as_korimo_cli(client, cli, demo, tmp_path):
@@ -44,7 +39,7 @@ def test_dask_converts_and_catalogues_as_korimo_cli(client, cli, demo, tmp_path)
     out.mkdir()
 
     with distributed.get_task_stream(client) as tasks:
-        written = example["convert_archive"](paths, str(out))
+        written = example["convert_archive"](paths, str(out), created=946684800)
         records = example["catalog_archive"](paths)
 
     workers = set(client.scheduler_info()["workers"])

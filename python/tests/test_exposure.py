@@ -143,7 +143,7 @@ def test_decoded_header_equals_the_catalogue(cli, demo):
         assert (header.ra, header.ra_hms) == (record["ra_deg"], record["ra_hms"])
         assert (header.dec, header.dec_dms) == (record["dec_deg"], record["dec_dms"])
         assert (header.columns, header.rows, header.typ) == (record["columns"], record["rows"],
-                                                             record["typ"])
+                                                             record["pixel_type"])
         assert list(header.remarks) == [record[f"remark{i}"] for i in range(1, 5)]
         assert header.site_longitude == pytest.approx(8.0)
         assert header.problems == {}

@@ -1,4 +1,5 @@
 """korimo.to_fits and to_hdulist against korimo-cli fits, and OES in astropy's unified I/O."""
+import datetime
 import os
 import subprocess
 import sys
@@ -23,12 +24,22 @@ def cli_fits(cli, demo, tmp_path_factory):
     return lambda oes: out / (oes.stem + ".fits")
 
 
-def test_to_fits_writes_the_bytes_of_korimo_cli_fits(demo, cli_fits, tmp_path, monkeypatch):
-    monkeypatch.setenv("SOURCE_DATE_EPOCH", "946684800")
+def test_to_fits_writes_the_bytes_of_korimo_cli_fits(demo, cli_fits, tmp_path):
     for path in demo_oes(demo):
         out = tmp_path / (path.stem + ".fits")
-        korimo.to_fits(path, out)
+        korimo.to_fits(path, out, created=946684800)
         assert out.read_bytes() == cli_fits(path).read_bytes(), path.name
+
+
+def test_the_time_written_as_date(demo, tmp_path):
+    path = demo_oes(demo)[0]
+    when = datetime.datetime(2001, 2, 3, 4, 5, 6, tzinfo=datetime.timezone.utc)
+    assert korimo.to_hdulist(path, created=when)[0].header["DATE"] == "2001-02-03T04:05:06"
+    assert korimo.to_hdulist(path, created=0)[0].header["DATE"] == "1970-01-01T00:00:00"
+    for wrong in (-1, korimo._core.LATEST_CREATION_TIME + 1):
+        with pytest.raises(ValueError):
+            korimo.to_fits(path, tmp_path / "x.fits", created=wrong)
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_to_fits_keeps_an_existing_file_unless_overwrite(demo, tmp_path):

@@ -13,9 +13,11 @@
 #include <new>
 #include <thread>
 
-#include "korimolib/file_kind.h"
+#include "korimolib/oes_check.h"
+#include "messages.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::cli {
 
@@ -28,13 +30,37 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Why a folder cannot be listed, UTF-8.
+std::string FolderProblem(const std::error_code& error) {
+    return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(kMsgCannotListFolder, error.value()));
+}
+
+// A symbolic link whose target is missing or out of reach: a file that cannot be opened, which is
+// not known to be no OES file.
+bool IsDanglingLink(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (!entry.is_symlink(error)) return false;
+    return !fs::exists(entry.status(error)) || error;
+}
+
+// Whether the file was read and holds no OES header: the one kind of file that a folder's listing
+// passes over silently. A file that cannot be opened or read is not known to be none; its job
+// reports it.
+bool IsKnownNotOES(const std::string& path) {
+    try {
+        return CheckOESFile(path).Verdict == TOESVerdict::NoOESFile;
+    } catch (const rtl::ERtlError&) {
+        return false;
+    }
+}
+
 // Lists folder (path on the command line: operand; below it: relative) into inputs.
 void ListFolder(const std::string& folder, const std::string& relative, bool recursive,
                 bool onlyOES, std::vector<TInput>& inputs) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) {
-        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
+        inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
         return;
     }
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
@@ -43,20 +69,13 @@ void ListFolder(const std::string& folder, const std::string& relative, bool rec
         const std::string path = Join(folder, name);
         const std::string below = Join(relative, name);
         std::error_code ignored;
-        if (entries->is_regular_file(ignored)) {
-            if (!onlyOES || IsOESFile(path)) inputs.push_back({path, below, false, {}, {}});
+        if (entries->is_regular_file(ignored) || IsDanglingLink(*entries)) {
+            if (!onlyOES || !IsKnownNotOES(path)) inputs.push_back({path, below, false, {}, {}});
         } else if (recursive && entries->is_directory(ignored) && !entries->is_symlink(ignored)) {
             ListFolder(path, below, recursive, onlyOES, inputs);
         }
     }
-    if (error)
-        inputs.push_back({folder, relative, true, {}, "Der Ordner kann nicht gelesen werden"});
-}
-
-// A failed input's line: its path (the bytes as the file system names it) and the reason (UTF-8),
-// safe for the terminal.
-std::string FailureLine(const TInput& input, const std::string& reason) {
-    return rtl::TerminalText(input.Path + ": " + reason) + "\n";
+    if (error) inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
 }
 
 // The reason of the exception being handled, UTF-8.
@@ -207,8 +226,7 @@ int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& jo
         if (!result.Failure.empty()) {
             ++failed;
             progress.Clear();
-            std::fflush(stdout);
-            std::fputs(FailureLine(inputs[i], result.Failure).c_str(), stderr);
+            ReportFailure(inputs[i].Path, result.Failure);
         } else if (!result.Outcome.Output.empty()) {
             if (write) {
                 write(result.Outcome.Output);
@@ -220,6 +238,11 @@ int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& jo
     }
     progress.Clear();
     return failed;
+}
+
+void ReportFailure(const std::string& path, const std::string& reason) {
+    std::fflush(stdout);
+    std::fputs((rtl::TerminalText(path + ": " + reason) + "\n").c_str(), stderr);
 }
 
 unsigned DefaultThreads() {

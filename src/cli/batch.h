@@ -20,9 +20,11 @@ struct TInput {
 };
 
 // The inputs that paths stand for, sorted by path byte by byte, each path once. A file is taken
-// as given; a folder stands for the files in it, with recursive for those of its whole tree
-// (symbolic links to folders are not followed inside it). When onlyOES, a listed file is taken
-// only when it is an OES file (recognised by content as the viewer does); a named file always.
+// as given; a folder stands for the files in it (and the symbolic links in it whose target is
+// missing), with recursive for those of its whole tree (symbolic links to folders are not
+// followed inside it). When onlyOES, a listed file is passed over when it was read and holds no
+// OES header (CheckOESFile); one that cannot be opened is taken, for its job to report. A named
+// file is always taken.
 std::vector<TInput> CollectInputs(const std::vector<std::string>& paths, bool recursive,
                                   bool onlyOES);
 
@@ -55,6 +57,10 @@ struct TOutcome {
 using TJob = std::function<TOutcome(const TInput&)>;
 int RunBatch(const std::vector<TInput>& inputs, unsigned threads, const TJob& job,
              const std::function<void(const std::string&)>& write = nullptr);
+
+// Writes a failure's line on standard error as RunBatch does: path (bytes as the file system names
+// it), a colon and the reason (UTF-8), safe for a terminal.
+void ReportFailure(const std::string& path, const std::string& reason);
 
 // The number of threads when none is asked for: the number of cores.
 unsigned DefaultThreads();

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "batch.h"
@@ -15,9 +18,10 @@
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
-#include "rtl/byte_file.h"
+#include "messages.h"
 #include "rtl/cp1252.h"
-#include "view/file_view.h"
+#include "rtl/system_errors.h"
+#include "standard_output.h"
 
 namespace korimo::cli {
 
@@ -31,18 +35,37 @@ std::optional<TFileId> FileId(const std::string& path) {
     return TFileId{info.st_dev, info.st_ino};
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes folder and the folders above it that are missing, as std::filesystem::create_directories
+// does, but notes the folder that receives each new one in folders, so that its new entry is
+// synced to the disk with the outputs.
+void MakeFolders(const std::string& folder, exporter::TFolderSyncs& folders) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return;
+        throw exporter::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, ENOTDIR));
+    }
+    const bool missing = errno == ENOENT;
+    const std::string parent = exporter::FolderOf(folder);
+    if (missing && parent != folder) MakeFolders(parent, folders);
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        folders.Add(parent);
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST && IsFolder(folder)) return;  // made by another thread meanwhile
+    throw exporter::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, error));
+}
+
 // Makes the output's folder where -o asks for one, and refuses an output that is one of the
 // inputs (an OES file named .fits would otherwise be replaced by its own conversion).
-void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>& inputIds) {
-    if (makeFolder) {
-        const auto folder = std::filesystem::path(input.Output).parent_path();
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error && !std::filesystem::is_directory(folder)) {
-            throw exporter::EOutputError("Der Ordner kann nicht angelegt werden (" +
-                                         error.message() + ")");
-        }
-    }
+void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>& inputIds,
+                   exporter::TFolderSyncs& folders) {
+    if (makeFolder) MakeFolders(exporter::FolderOf(input.Output), folders);
     const auto output = FileId(input.Output);
     if (output && inputIds.contains(*output)) {
         throw exporter::EOutputError("Die Zieldatei ist eine der Eingabedateien");
@@ -53,8 +76,10 @@ void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>
 
 namespace {
 
-// One output file per input, named with extension, made by write(input, output, overwrite).
-using TWriter = std::function<void(const std::string&, const std::string&, bool)>;
+// One output file per input, named with extension, made by write(input, output, overwrite,
+// folders), which notes the output's folder in folders for the sync after the last file.
+using TWriter =
+    std::function<void(const std::string&, const std::string&, bool, exporter::TFolderSyncs*)>;
 
 int ConvertEach(const TBatchOptions& options, const std::string& extension, const TWriter& write) {
     std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, true);
@@ -63,20 +88,26 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
     for (const TInput& input : inputs) {
         if (const auto id = FileId(input.Path)) inputIds.insert(*id);
     }
-    const int failed = RunBatch(inputs, options.Threads, [&](const TInput& input) {
+    exporter::TFolderSyncs folders;
+    int failed = RunBatch(inputs, options.Threads, [&](const TInput& input) {
         try {
-            PrepareOutput(input, options.OutputDir.has_value(), inputIds);
+            PrepareOutput(input, options.OutputDir.has_value(), inputIds, folders);
             // An output that exists fails before any work (and again, atomically, at the end).
             if (!options.Force && exporter::PathExists(input.Output)) {
                 throw exporter::EOutputError(exporter::kMsgOutputExists);
             }
-            write(input.Path, input.Output, options.Force);
+            write(input.Path, input.Output, options.Force, &folders);
         } catch (const exporter::EOutputError& e) {
             // Name the output that could not be made.
             throw EFailure(input.Output + ": " + rtl::Cp1252ToUtf8(e.Message()));
         }
         return TOutcome{};
     });
+    // Each folder once, after its last file: only then are the outputs on the disk.
+    for (const auto& failure : folders.SyncAll()) {
+        ReportFailure(failure.Folder, rtl::Cp1252ToUtf8(failure.Reason));
+        ++failed;
+    }
     return failed == 0 ? 0 : 1;
 }
 
@@ -84,19 +115,17 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
 
 int FitsCommand(const TBatchOptions& options, std::time_t created) {
     return ConvertEach(options, ".fits",
-                       [&](const std::string& input, const std::string& output, bool overwrite) {
-                           exporter::WriteFits(input, output, overwrite, created);
+                       [&](const std::string& input, const std::string& output, bool overwrite,
+                           exporter::TFolderSyncs* folders) {
+                           exporter::WriteFits(input, output, overwrite, created, folders);
                        });
 }
 
 int PngCommand(const TBatchOptions& options, int size) {
     return ConvertEach(options, ".png",
-                       [&](const std::string& input, const std::string& output, bool overwrite) {
-                           // A file that cannot be opened is refused as fits refuses it.
-                           if (rtl::TByteFile file; !file.Open(input)) {
-                               throw exporter::ERefusedFile(view::RefusalLine(input, {}));
-                           }
-                           exporter::WritePreviewPng(input, output, size, overwrite);
+                       [&](const std::string& input, const std::string& output, bool overwrite,
+                           exporter::TFolderSyncs* folders) {
+                           exporter::WritePreviewPng(input, output, size, overwrite, folders);
                        });
 }
 
@@ -113,7 +142,7 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
             TOESHeader header;
             try {
                 header = exporter::ReadCatalogHeader(input.Path);
-            } catch (const exporter::ERefusedFile&) {
+            } catch (const exporter::ENoOESFile&) {
                 if (!input.Named) return TOutcome{};  // a listed file that is no OES file
                 throw;
             }
@@ -123,12 +152,28 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
         [&](const std::string& record) {
             if (json) std::fputs(first ? "\n" : ",\n", stdout);
             const std::string shown = terminal ? rtl::TerminalData(record) : record;
-            std::fwrite(shown.data(), 1, shown.size(), stdout);
+            if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size()) {
+                NoteStandardOutputFailure(errno);
+            }
             first = false;
         });
     if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
+}
+
+std::time_t CreationTime() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr) return std::time(nullptr);
+    const std::string_view text(epoch);
+    // Digits only: no sign, no blanks, no fraction or exponent, as `date +%s` writes it.
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+    long long seconds = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (!digits || error != std::errc() || seconds > exporter::kLatestCreationTime) {
+        throw EUsageError(BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
+    }
+    return static_cast<std::time_t>(seconds);
 }
 
 }  // namespace korimo::cli

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/errors.h"
+
 namespace korimo::cli {
 
 struct TBatchOptions {
@@ -17,7 +19,7 @@ struct TBatchOptions {
 };
 
 // One FITS file per OES input. created is the time written as each file's DATE. Returns the exit
-// status: 0, or 1 when a file failed.
+// status: 0 when every file is written and on the disk, or 1 when one failed.
 int FitsCommand(const TBatchOptions& options, std::time_t created);
 
 // One PNG of the preview per OES input: the preview bitmap itself (size 0), or scaled down to fit
@@ -26,5 +28,18 @@ int PngCommand(const TBatchOptions& options, int size);
 
 // The header catalogue of the inputs on standard output, CSV or JSON. Returns the exit status.
 int CatalogCommand(const TBatchOptions& options, bool json);
+
+// Wrong usage that the command line itself does not show (a malformed environment variable); the
+// message is Windows-1252, the exit status 2.
+class EUsageError : public rtl::ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
+// The creation time of written files: $SOURCE_DATE_EPOCH when it is set (for reproducible output),
+// else now. As the reproducible-builds convention asks, a value that is not the decimal digits of
+// a number of seconds from 0 to the end of the year 9999 (FITS dates have four digits of year)
+// raises EUsageError.
+std::time_t CreationTime();
 
 }  // namespace korimo::cli

@@ -1,7 +1,9 @@
 // korimo-cli: the file view and its texts on the command line, for scripting and for checking
 // results without a screen.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -11,13 +13,15 @@
 
 #include "batch.h"
 #include "demo/demo_files.h"
-#include "export/fits_writer.h"
+#include "export/atomic_file.h"
 #include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
+#include "messages.h"
 #include "rtl/cp1252.h"
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
+#include "standard_output.h"
 #include "view/file_view.h"
 #include "view/header_texts.h"
 
@@ -136,6 +140,30 @@ int Sample(const std::string& dir) {
     return 0;
 }
 
+// A CLI11 check of a whole number from lowest to highest, with the German message (UTF-8, made
+// safe for the terminal where the parse error is printed).
+CLI::Validator WholeNumber(int lowest, int highest) {
+    return CLI::Validator(
+        [=](const std::string& text) {
+            int value = 0;
+            const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (!text.empty() && text.front() != '-' && error == std::errc() &&
+                at == text.data() + text.size() && value >= lowest && value <= highest) {
+                return std::string();
+            }
+            return korimo::rtl::Cp1252ToUtf8(korimo::cli::NotAWholeNumber(text, lowest, highest));
+        },
+        std::to_string(lowest) + ".." + std::to_string(highest));
+}
+
+// A CLI11 check of a folder's name: not empty.
+const CLI::Validator kFolderName(
+    [](const std::string& text) {
+        return text.empty() ? korimo::rtl::Cp1252ToUtf8(korimo::cli::kMsgEmptyFolderName)
+                            : std::string();
+    },
+    "");
+
 // The options that fits, png and catalog share.
 void AddBatchOptions(CLI::App& command, korimo::cli::TBatchOptions& options, bool writes) {
     command.add_option("PATH", options.Paths, "OES files, and folders of them")->required();
@@ -145,7 +173,8 @@ void AddBatchOptions(CLI::App& command, korimo::cli::TBatchOptions& options, boo
             .add_option("-o,--output", options.OutputDir,
                         "write into DIR (with -r: the same tree of folders) instead of beside "
                         "each input")
-            ->type_name("DIR");
+            ->type_name("DIR")
+            ->check(kFolderName);
         command.add_flag("--force", options.Force, "replace outputs that exist");
     }
     options.Threads = korimo::cli::DefaultThreads();
@@ -154,9 +183,7 @@ void AddBatchOptions(CLI::App& command, korimo::cli::TBatchOptions& options, boo
         ->check(CLI::Range(1u, 1024u));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app("Korimo on the command line: views OES files and takes their data out.",
                  "korimo-cli");
     app.require_subcommand(1);
@@ -203,7 +230,7 @@ int main(int argc, char** argv) {
                     "scale the preview down to fit N x N, keeping its aspect ratio (default: the "
                     "preview's own size)")
         ->type_name("N")
-        ->check(CLI::Range(1, 32767));
+        ->check(WholeNumber(1, 32767));
 
     korimo::cli::TBatchOptions catalogOptions;
     bool json = false;
@@ -237,8 +264,25 @@ int main(int argc, char** argv) {
     if (*header) return Header(file);
     if (*preview) return Preview(file, out);
     if (*sample) return Sample(file);
-    if (*fits) return korimo::cli::FitsCommand(fitsOptions, korimo::exporter::CreationTime());
+    if (*fits) {
+        std::time_t created = 0;
+        try {
+            created = korimo::cli::CreationTime();
+        } catch (const korimo::cli::EUsageError& e) {
+            std::cerr << "korimo-cli: " << Printable(e.Message()) << '\n';
+            return 2;
+        }
+        return korimo::cli::FitsCommand(fitsOptions, created);
+    }
     if (*png) return korimo::cli::PngCommand(pngOptions, pngSize);
     if (*catalog) return korimo::cli::CatalogCommand(catalogOptions, json);
     return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An interrupted fits or png leaves no temporary file behind.
+    korimo::exporter::RemoveTemporaryFilesOnSignals();
+    return korimo::cli::CloseStandardOutput(Run(argc, argv));
 }

@@ -102,6 +102,14 @@ std::vector<float> RenderSky(const TStarField& field) {
 // The demo site: 8 degrees east, 48.5 degrees north.
 constexpr long double kSiteEastDegrees = 8;
 
+// A right ascension in seconds of time and a declination in arc-seconds, as the header holds them.
+constexpr float SecondsOfTime(int hours, int minutes, double seconds) {
+    return static_cast<float>(hours * 3600 + minutes * 60 + seconds);
+}
+constexpr float ArcSeconds(int sign, int degrees, int minutes, double seconds) {
+    return static_cast<float>(sign * (degrees * 3600 + minutes * 60 + seconds));
+}
+
 }  // namespace
 
 void SetRemark(TOESHeader& header, int index, std::string_view text) {
@@ -134,8 +142,8 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     header.PxWidth = 9.0f;
     header.PxRtDiv = 1;
     header.PxRtDis = 1;
-    header.Rektas = 20072.0f;                                         // 5h34'32"
-    header.Deklin = 79215.0f;                                         // 22°0'15"
+    header.Rektas = 20072.0f;  // 5h34'32"; the demo set gives each object its own position
+    header.Deklin = 79215.0f;  // 22°0'15"
     header.Longitude = static_cast<float>(-kSiteEastDegrees * 3600);  // -8°0'0"
     header.Latitude = 174600.0f;                                      // 48°30'0"
     header.DispStat = 0;
@@ -197,13 +205,16 @@ void WriteBytes(const std::string& path, const void* data, std::size_t size, boo
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+void WriteOES(const std::string& path, const TOESHeader& header,
+              const std::vector<std::uint8_t>& pixels) {
+    WriteBytes(path, &header, sizeof header, false);
+    WriteBytes(path, pixels.data(), pixels.size(), true);
+}
 }  // namespace
 
 void WriteStarField(const std::string& path, const TStarField& field) {
-    const TOESHeader header = StarFieldHeader(field);
-    const std::vector<std::uint8_t> pixels = StarFieldPixels(field);
-    WriteBytes(path, &header, sizeof header, false);
-    WriteBytes(path, pixels.data(), pixels.size(), true);
+    WriteOES(path, StarFieldHeader(field), StarFieldPixels(field));
 }
 
 void WriteNoiseImage(const std::string& path, const TStarField& field) {
@@ -235,17 +246,38 @@ std::vector<std::string> WriteDemoSet(const std::string& dir) {
     struct TDemo {
         const char* name;
         TStarField field;
+        float rektas;  // seconds of time
+        float deklin;  // arc-seconds
     };
+    // Each object at its J2000 position as SIMBAD (CDS, Strasbourg) gives it.
     const TDemo demos[] = {
-        {"m13-kugelsternhaufen.oes", {192, 165, 34, 13}},
-        {"m42-orionnebel.oes", {384, 256, 32, 42}},
-        {"m51-strudelgalaxie.oes", {512, 512, 9, 51}},
-        {"ngc7000-nordamerika.oes", {765, 510, 4, 7000}},
-        {"m27-hantelnebel.oes", {256, 256, 9, 27}},
+        {"m13-kugelsternhaufen.oes",
+         {192, 165, 34, 13},
+         SecondsOfTime(16, 41, 41.63),
+         ArcSeconds(+1, 36, 27, 40.75)},
+        {"m42-orionnebel.oes",
+         {384, 256, 32, 42},
+         SecondsOfTime(5, 35, 17.3),
+         ArcSeconds(-1, 5, 23, 28)},
+        {"m51-strudelgalaxie.oes",
+         {512, 512, 9, 51},
+         SecondsOfTime(13, 29, 52.7),
+         ArcSeconds(+1, 47, 11, 43)},
+        {"ngc7000-nordamerika.oes",
+         {765, 510, 4, 7000},
+         SecondsOfTime(20, 59, 17.1),
+         ArcSeconds(+1, 44, 31, 44)},
+        {"m27-hantelnebel.oes",
+         {256, 256, 9, 27},
+         SecondsOfTime(19, 59, 36.34),
+         ArcSeconds(+1, 22, 43, 16.09)},
     };
     std::vector<std::string> written;
     for (const auto& demo : demos) {
-        WriteStarField(at(demo.name), demo.field);
+        TOESHeader header = StarFieldHeader(demo.field);
+        header.Rektas = demo.rektas;
+        header.Deklin = demo.deklin;
+        WriteOES(at(demo.name), header, StarFieldPixels(demo.field));
         written.emplace_back(demo.name);
     }
 

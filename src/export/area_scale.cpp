@@ -53,21 +53,36 @@ std::vector<TCover> Covers(std::int32_t n, std::int32_t m) {
     return covers;
 }
 
-// The palette's colours packed for summing: red, green and blue in lanes of 21 bits of one 64-bit
-// word, so that the colours of up to kPackedRun pixels add up in one addition each without a carry
-// from one lane into the next.
-using TPackedColours = std::array<std::uint64_t, 256>;
+// The colours packed for summing: red, green and blue in lanes of 21 bits of one 64-bit word, so
+// that the colours of up to kPackedRun pixels add up in one addition each without a carry from
+// one lane into the next.
+using TPackedColours = std::vector<std::uint64_t>;
 constexpr int kLaneBits = 21;
 constexpr std::uint64_t kLaneMask = (std::uint64_t{1} << kLaneBits) - 1;
 constexpr std::int32_t kPackedRun = static_cast<std::int32_t>(kLaneMask / 255);
 
-TPackedColours PackColours(const TColourTable& colours) {
-    TPackedColours packed{};
+TPackedColours PackColours(const std::vector<TRgb>& colours) {
+    TPackedColours packed(colours.size());
     for (std::size_t i = 0; i < colours.size(); ++i) {
         packed[i] = std::uint64_t{colours[i].Red} | std::uint64_t{colours[i].Green} << kLaneBits |
                     std::uint64_t{colours[i].Blue} << (2 * kLaneBits);
     }
     return packed;
+}
+
+// The packed colours of pixels begin..end-1 of line, at most kPackedRun of them, in two sums fed
+// in turn, so that the additions of neighbouring pixels need not wait for each other.
+std::uint64_t PackedRun(const std::uint16_t* line, std::int32_t begin, std::int32_t end,
+                        const std::uint64_t* packed) {
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+    std::int32_t x = begin;
+    for (; x + 2 <= end; x += 2) {
+        even += packed[line[x]];
+        odd += packed[line[x + 1]];
+    }
+    if (x < end) even += packed[line[x]];
+    return even + odd;
 }
 
 struct TColourSum {
@@ -88,14 +103,12 @@ struct TColourSum {
 };
 
 // The colours of pixels begin..end-1 of line, summed.
-TColourSum SumOfRun(const std::uint8_t* line, std::int32_t begin, std::int32_t end,
+TColourSum SumOfRun(const std::uint16_t* line, std::int32_t begin, std::int32_t end,
                     const TPackedColours& packed) {
     TColourSum sum;
     while (begin < end) {
         const std::int32_t stop = std::min(end, begin + kPackedRun);
-        std::uint64_t lanes = 0;
-        for (std::int32_t x = begin; x < stop; ++x) lanes += packed[line[x]];
-        sum.AddPacked(lanes);
+        sum.AddPacked(PackedRun(line, begin, stop, packed.data()));
         begin = stop;
     }
     return sum;
@@ -103,9 +116,9 @@ TColourSum SumOfRun(const std::uint8_t* line, std::int32_t begin, std::int32_t e
 
 // One source line summed across: for each result column and component, the sum of the source
 // components weighted by their horizontal overlaps (at most 255 W).
-void SumAcross(const TIndexedImage& image, std::int32_t y, const std::vector<TCover>& across,
+void SumAcross(const TValueImage& image, std::int32_t y, const std::vector<TCover>& across,
                const TPackedColours& packed, std::vector<std::uint32_t>& sums) {
-    const std::uint8_t* line = image.Line(y);
+    const std::uint16_t* line = image.Line(y);
     const auto width = static_cast<std::uint32_t>(across.size());
     std::uint32_t* out = sums.data();
     for (const TCover& cover : across) {
@@ -133,6 +146,74 @@ void AddWeighted(const std::vector<std::uint32_t>& sums, std::uint32_t weight,
     for (std::size_t k = 0; k < sums.size(); ++k) total[k] += std::uint64_t{weight} * sums[k];
 }
 
+// The source lines that lie whole inside one result line (every line when the height shrinks by
+// a whole factor) all have the same weight down, so their colours are summed packed, for each
+// result column in three parts that each have one weight across: its whole pixels, the pixel cut
+// before them and the one cut after. Weighed and added to the result line only when that is
+// complete or a lane is about to fill.
+class THeldLines {
+public:
+    THeldLines(const std::vector<TCover>& across, std::int32_t width, std::int32_t weightDown)
+        : across_(across), parts_(across.size()), width_(width), weightDown_(weightDown) {
+        std::int32_t longest = 1;
+        for (const TCover& cover : across) {
+            longest = std::max(longest, cover.FullEnd - cover.FullBegin);
+        }
+        // A run longer than a packed sum holds is summed in parts, one line at a time.
+        capacity_ = longest <= kPackedRun ? kPackedRun / longest : 0;
+    }
+
+    // Whether lines can be held at all.
+    bool Holds() const { return capacity_ > 0; }
+
+    // Holds line; first adds the lines held so far to total when a lane could fill.
+    void Add(const std::uint16_t* line, const TPackedColours& packed,
+             std::vector<std::uint64_t>& total) {
+        if (held_ == capacity_) AddTo(total);
+        TParts* part = parts_.data();
+        for (const TCover& cover : across_) {
+            part->Full += PackedRun(line, cover.FullBegin, cover.FullEnd, packed.data());
+            if (cover.BeforeShare != 0) part->Before += packed[line[cover.FullBegin - 1]];
+            if (cover.AfterShare != 0) part->After += packed[line[cover.FullEnd]];
+            ++part;
+        }
+        ++held_;
+    }
+
+    // Adds the lines held to total, weighed, and holds none.
+    void AddTo(std::vector<std::uint64_t>& total) {
+        if (held_ == 0) return;
+        std::uint64_t* out = total.data();
+        for (std::size_t k = 0; k < parts_.size(); ++k) {
+            const TCover& cover = across_[k];
+            TParts& part = parts_[k];
+            const auto add = [&](std::uint64_t lanes, std::uint64_t weightAcross) {
+                const std::uint64_t weight = weightAcross * static_cast<std::uint64_t>(weightDown_);
+                out[0] += weight * (lanes & kLaneMask);
+                out[1] += weight * (lanes >> kLaneBits & kLaneMask);
+                out[2] += weight * (lanes >> (2 * kLaneBits));
+            };
+            add(part.Full, static_cast<std::uint64_t>(width_));
+            add(part.Before, static_cast<std::uint64_t>(cover.BeforeShare));
+            add(part.After, static_cast<std::uint64_t>(cover.AfterShare));
+            part = {};
+            out += 3;
+        }
+        held_ = 0;
+    }
+
+private:
+    struct TParts {
+        std::uint64_t Full = 0, Before = 0, After = 0;
+    };
+    const std::vector<TCover>& across_;
+    std::vector<TParts> parts_;
+    std::int32_t width_;       // the weight across of a whole pixel
+    std::int32_t weightDown_;  // of a line that lies whole inside its result line
+    std::int32_t capacity_ = 0;
+    std::int32_t held_ = 0;
+};
+
 // A line's weighted sums, at most 255 W, are held in 32 bits.
 constexpr std::int32_t kMaxSide = 1 << 24;
 
@@ -149,11 +230,11 @@ TImageSize FitWithin(std::int32_t width, std::int32_t height, std::int32_t maxSi
     return {proportional(width, height), maxSize};
 }
 
-TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
+TRgbImage ScaleDown(const TValueImage& image, TImageSize size) {
     const std::int32_t w = size.Width;
     const std::int32_t h = size.Height;
     if (w < 1 || h < 1 || w > image.Width || h > image.Height || image.Width > kMaxSide ||
-        image.Height > kMaxSide) {
+        image.Height > kMaxSide || image.Colours.size() != 65536) {
         throw std::invalid_argument("ScaleDown: the size must lie within the image's");
     }
     const std::vector<TCover> across = Covers(image.Width, w);
@@ -172,8 +253,10 @@ TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
     std::vector<std::uint32_t> sums(lineValues);
     std::vector<std::uint64_t> current(lineValues, 0);  // result line `line`
     std::vector<std::uint64_t> next(lineValues, 0);     // result line `line` + 1
+    THeldLines held(across, w, h);
     std::int32_t line = 0;
     const auto emit = [&](std::int32_t j) {
+        held.AddTo(current);
         std::uint8_t* out = result.Pixels.data() + static_cast<std::size_t>(j) * lineValues;
         for (std::size_t k = 0; k < lineValues; ++k) {
             out[k] = static_cast<std::uint8_t>((2 * current[k] + area) / (2 * area));
@@ -186,6 +269,10 @@ TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size) {
             current.swap(next);
             std::fill(next.begin(), next.end(), 0u);
             line = first;
+        }
+        if (share == h && held.Holds()) {  // the line lies whole inside result line `line`
+            held.Add(image.Line(y), packed, current);
+            continue;
         }
         SumAcross(image, y, across, packed, sums);
         AddWeighted(sums, static_cast<std::uint32_t>(share), current);

@@ -1,4 +1,4 @@
-// Scaling a palette image down to fit a square, by area averaging: the scaled rendering shared by
+// Scaling an image down to fit a square, by area averaging: the scaled rendering shared by
 // `korimo-cli png --size` and the thumbnailer.
 //
 // The area average. A source of W x H pixels becomes w x h pixels, w <= W and h <= H. Laid over
@@ -28,8 +28,8 @@ struct TRgb {
 
 using TColourTable = std::array<TRgb, 256>;
 
-// An 8-bit palette image held elsewhere: line y (from 0, the top line) starts at
-// Pixels + y * Stride and holds Width palette indices. A negative Stride walks a bitmap stored
+// An 8-bit palette image held elsewhere (the preview bitmap): line y (from 0, the top line) starts
+// at Pixels + y * Stride and holds Width palette indices. A negative Stride walks a bitmap stored
 // bottom-up.
 struct TIndexedImage {
     std::int32_t Width = 0;
@@ -39,6 +39,20 @@ struct TIndexedImage {
     TColourTable Colours{};
 
     const std::uint8_t* Line(std::int32_t y) const { return Pixels + y * Stride; }
+};
+
+// An image of 16-bit values held elsewhere, each pixel drawn in the colour of its value (the
+// image's samples, coloured through the grey table and the palette): line y (from 0, the top line)
+// starts at Pixels + y * Stride and holds Width values. A negative Stride walks lines stored
+// bottom-up.
+struct TValueImage {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    const std::uint16_t* Pixels = nullptr;
+    std::ptrdiff_t Stride = 0;
+    std::vector<TRgb> Colours = std::vector<TRgb>(65536);  // one per value
+
+    const std::uint16_t* Line(std::int32_t y) const { return Pixels + y * Stride; }
 };
 
 // An 8-bit RGB image, top line first, three bytes (red, green, blue) a pixel, no padding.
@@ -61,7 +75,7 @@ struct TImageSize {
 TImageSize FitWithin(std::int32_t width, std::int32_t height, std::int32_t maxSize);
 
 // The area average of image at size (1 <= size.Width <= image.Width, likewise the height; the
-// image's sides at most 2^24). Raises std::invalid_argument for any other size.
-TRgbImage ScaleDown(const TIndexedImage& image, TImageSize size);
+// image's sides at most 2^24; 65536 colours). Raises std::invalid_argument for any other size.
+TRgbImage ScaleDown(const TValueImage& image, TImageSize size);
 
 }  // namespace korimo::exporter

@@ -10,10 +10,9 @@
 
 namespace korimo::exporter {
 
-// The header of the file at path when it is an OES file (recognised as the viewer recognises it,
-// whatever its pixel type), read by one open and one 512-byte read. Otherwise raises
-// ERefusedFile with the main window's line ("Dies ist keine OES-Datei", "Die Datei kann nicht
-// geöffnet werden").
+// The header of the file at path when it holds an OES header (CheckOESFile, whatever its pixel
+// type and its size), read by one open and one 512-byte read. Otherwise raises as Refuse does:
+// ENoOESFile "Dies ist keine OES-Datei", ERefusedFile "Die Datei kann nicht geöffnet werden".
 TOESHeader ReadCatalogHeader(const std::string& path);
 
 // The column names in order.
@@ -24,7 +23,8 @@ const std::vector<std::string>& CatalogColumns();
 std::string CsvHeaderLine();
 std::string CsvRecord(const std::string& path, const TOESHeader& header);
 
-// The record of one file as a compact JSON object (UTF-8); a number that is not finite is null.
+// The record of one file as a compact JSON object (UTF-8) with the same names and texts; a float
+// that is no number is the string of its CSV text ("nan", "inf", "-inf").
 std::string JsonRecord(const std::string& path, const TOESHeader& header);
 
 }  // namespace korimo::exporter

@@ -13,6 +13,13 @@ public:
     using ERtlError::ERtlError;
 };
 
+// A file that was read and holds no OES header: the one refusal that a folder's listing passes
+// over silently.
+class ENoOESFile : public ERefusedFile {
+public:
+    using ERefusedFile::ERefusedFile;
+};
+
 // An output file that cannot be made; the message names the reason.
 class EOutputError : public rtl::ERtlError {
 public:
@@ -20,5 +27,6 @@ public:
 };
 
 inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
+inline constexpr const char* kMsgNoSuchFolder = "Der Ordner existiert nicht";
 
 }  // namespace korimo::exporter

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "export/atomic_file.h"
@@ -23,6 +25,7 @@
 #include "export/oes_input.h"
 #include "export/raw_fields.h"
 #include "korimodef/korimodef.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::exporter {
 
@@ -30,7 +33,8 @@ namespace {
 
 constexpr std::size_t kFitsBlock = 2880;
 constexpr std::size_t kCardLength = 80;
-// Bytes of a remark string that fit one keyword; longer ones continue on CONTINUE cards.
+// Characters of a string, its apostrophes doubled, between the quotes of one card (columns 12 to
+// 79); a longer string continues on CONTINUE cards.
 constexpr std::size_t kFitsStringLength = 68;
 // Characters of a COMMENT card's text.
 constexpr std::size_t kCommentLength = 72;
@@ -41,6 +45,37 @@ constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 std::size_t Blocks(std::size_t bytes) {
     return (bytes + kFitsBlock - 1) / kFitsBlock * kFitsBlock;
+}
+
+// A string as it stands between the quotes of a card: each apostrophe doubled.
+std::string QuotedText(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    return quoted;
+}
+
+// The pieces of a string too long for one card, by the long string convention: each piece, its
+// apostrophes doubled, fills at most one card's 68 characters, every piece but the last ends in
+// the '&' that says "continued", and no doubled apostrophe is split between two cards.
+std::vector<std::string> LongStringPieces(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::string rest = QuotedText(text);
+    while (rest.size() > kFitsStringLength) {
+        // Room for the '&'; an apostrophe pair that does not fit goes to the next piece. The
+        // text before the cut holds whole pairs when an even number of apostrophes ends it.
+        std::size_t cut = kFitsStringLength - 1;
+        std::size_t quotes = 0;
+        while (quotes < cut && rest[cut - 1 - quotes] == '\'') ++quotes;
+        if (quotes % 2 == 1) --cut;
+        pieces.push_back(rest.substr(0, cut) + '&');
+        rest.erase(0, cut);
+    }
+    pieces.push_back(std::move(rest));
+    return pieces;
 }
 
 // A FITS file held by cfitsio in memory that grows with realloc; for the headers.
@@ -135,22 +170,40 @@ public:
             Number(keyword, RoundTripText(value), name + ", float32 " + place);
             return;
         }
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        const std::uint8_t big[4] = {
-            static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
-            static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
         String(keyword, std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity"),
-               name + ", float32 bits 0x" + HexText(big, 4));
+               name + ", float32 bits 0x" + BitsText(value));
     }
-    // A printable ASCII string; longer than one card's room, it continues on CONTINUE cards.
+    // A printable ASCII string, without its trailing blanks, which FITS strings do not keep.
+    // One that does not fit one card, its apostrophes doubled, continues on CONTINUE cards, the
+    // comment on the first of them with room for it (readers join the comments of the cards).
+    // These cards are made here: fits_write_key_longstr pads a piece shorter than 8 characters
+    // with blanks and puts its '&' in the padding, which adds blanks to the text.
     void String(const char* keyword, const std::string& value, const std::string& comment) {
-        if (value.size() > kFitsStringLength) {
-            // The first long string announces the convention (keyword LONGSTRN).
-            if (!longStrings_) fits_write_key_longwarn(file_, status_);
-            longStrings_ = true;
-            fits_write_key_longstr(file_, keyword, value.c_str(), comment.c_str(), status_);
-        } else {
-            fits_write_key_str(file_, keyword, value.c_str(), comment.c_str(), status_);
+        const std::string text = value.substr(0, value.find_last_not_of(' ') + 1);
+        if (QuotedText(text).size() <= kFitsStringLength) {
+            fits_write_key_str(file_, keyword, text.c_str(), comment.c_str(), status_);
+            return;
+        }
+        // The first long string announces the convention (keyword LONGSTRN).
+        if (!longStrings_) fits_write_key_longwarn(file_, status_);
+        longStrings_ = true;
+        const std::vector<std::string> pieces = LongStringPieces(text);
+        // Room on a card: 80 columns, 10 before the value, the quotes, " / " and the comment.
+        std::size_t commented = pieces.size() - 1;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (10 + pieces[i].size() + 2 + 3 + comment.size() <= kCardLength) {
+                commented = i;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            char card[FLEN_CARD] = {};
+            std::string quoted = "'" + pieces[i] + "'";
+            fits_make_key(i == 0 ? keyword : "CONTINUE", quoted.data(),
+                          i == commented ? comment.c_str() : "", card, status_);
+            // A CONTINUE card has no value indicator "= ".
+            if (i > 0) std::memcpy(card, "CONTINUE  ", 10);
+            fits_write_record(file_, card, status_);
         }
     }
     // A COMMENT, broken between words into cards of at most 72 characters.
@@ -440,18 +493,6 @@ TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelRead
 
 }  // namespace
 
-std::time_t CreationTime() {
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        long long seconds = 0;
-        const char* end = epoch + std::strlen(epoch);
-        const auto [at, error] = std::from_chars(epoch, end, seconds);
-        if (error == std::errc() && at == end && at != epoch && seconds >= 0) {
-            return static_cast<std::time_t>(seconds);
-        }
-    }
-    return std::time(nullptr);
-}
-
 std::string FitsAscii(const std::string& cp1252) {
     std::string ascii;
     ascii.reserve(cp1252.size());
@@ -491,6 +532,9 @@ std::string FitsAscii(const std::string& cp1252) {
 
 void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
                      std::time_t created) {
+    if (created < 0 || created > kLatestCreationTime) {
+        throw std::logic_error("WriteFitsStream: creation time outside 1970 to 9999");
+    }
     const TPixelAreaSize size = PixelAreaSizeOf(header);
     const int bitpix = BitpixOf(header.Typ);
     // The pixels are read once: the data unit goes out behind room for the header, which is
@@ -527,7 +571,7 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
 }
 
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
-               std::time_t created) {
+               std::time_t created, TFolderSyncs* folders) {
     rtl::TByteFile input;
     TOESHeader header;
     OpenOESFile(inputPath, input, header);
@@ -546,11 +590,12 @@ void WriteFits(const std::string& inputPath, const std::string& outputPath, bool
         [&](std::size_t offset, const void* data, std::size_t count) {
             if (::pwrite(output.Descriptor(), data, count, static_cast<off_t>(offset)) !=
                 static_cast<ssize_t>(count)) {
-                throw EOutputError("Die Datei kann nicht geschrieben werden");
+                throw EOutputError(
+                    rtl::SystemErrorMessage("Die Datei kann nicht geschrieben werden", errno));
             }
         }};
     WriteFitsStream(header, read, sink, created);
-    output.Commit(overwrite);
+    output.Commit(overwrite, folders);
 }
 
 }  // namespace korimo::exporter

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export/atomic_file.h"
 #include "korimolib/oes_header.h"
 
 namespace korimo::exporter {
@@ -24,13 +25,17 @@ struct TFitsSink {
     std::function<void(std::size_t offset, const void* data, std::size_t count)> Overwrite;
 };
 
+// The latest creation time that DATE can hold, 9999-12-31T23:59:59 UTC: a FITS date has four
+// digits of year.
+inline constexpr std::time_t kLatestCreationTime = 253402300799;
+
 // Where the pixel area comes from: count bytes from offset (bytes into the area) into buffer.
 using TPixelReader = std::function<void(std::size_t offset, void* buffer, std::size_t count)>;
 
 // Writes the FITS file of an OES file with this header to sink, reading its pixel area (at least
 // the bytes of the image size that the viewer takes) through read, a chunk of rows at a time.
-// created is the file's creation time (keyword DATE). Raises EOutputError when cfitsio fails, and
-// whatever read and sink raise.
+// created is the file's creation time (keyword DATE), 0 to kLatestCreationTime (std::logic_error
+// outside). Raises EOutputError when cfitsio fails, and whatever read and sink raise.
 void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
                      std::time_t created);
 
@@ -41,13 +46,10 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
 // Converts the OES file at inputPath into the FITS file outputPath, which appears only when
 // complete (an existing file is replaced only with overwrite). Raises ERefusedFile for a file the
 // viewer would not show, EInOutError "Lesen nach Dateiende (EOF)" for a file shorter than its
-// header promises, and EOutputError. Touches no global state.
+// header promises, and EOutputError. Touches no global state. folders: where the output's folder
+// is noted to be synced later (TAtomicFile::Commit); without it the folder is synced at once.
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
-               std::time_t created);
-
-// The time written as DATE: $SOURCE_DATE_EPOCH when it holds a number of seconds (for reproducible
-// output), else now.
-std::time_t CreationTime();
+               std::time_t created, TFolderSyncs* folders = nullptr);
 
 // A Windows-1252 text as printable ASCII for a FITS string: umlauts as ae, oe, ue (Ae, Oe, Ue),
 // ß as ss, ° as deg, every other character outside 0x20..0x7E as "?".

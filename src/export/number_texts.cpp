@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace korimo::exporter {
 
@@ -25,6 +26,20 @@ std::string ShortestText(double x) {
     return ToChars(x);
 }
 
+namespace {
+// The shortest text in the form of a real number: a capital E, and ".0" behind a whole number,
+// which a reader would otherwise take as an integer ("-0" as the integer 0).
+std::string AsReal(std::string text) {
+    bool real = false;
+    for (char& c : text) {
+        if (c == 'e') c = 'E';
+        if (c == 'E' || c == '.') real = true;
+    }
+    if (!real) text += ".0";
+    return text;
+}
+}  // namespace
+
 std::string RoundTripText(float x) {
     std::string text = ShortestText(x);
     double read = 0;
@@ -33,11 +48,11 @@ std::string RoundTripText(float x) {
         error == std::errc() && end == text.data() + text.size() &&
         std::bit_cast<std::uint32_t>(static_cast<float>(read)) == std::bit_cast<std::uint32_t>(x);
     if (!exact) text = ShortestText(static_cast<double>(x));
-    // FITS writes the exponent with a capital E.
-    for (char& c : text) {
-        if (c == 'e') c = 'E';
-    }
-    return text;
+    return AsReal(std::move(text));
+}
+
+std::string RoundTripText(double x) {
+    return AsReal(ShortestText(x));
 }
 
 std::string FixedText(double x, int decimals) {
@@ -47,6 +62,14 @@ std::string FixedText(double x, int decimals) {
         text.erase(0, 1);
     }
     return text;
+}
+
+std::string BitsText(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint8_t bigEndian[4] = {
+        static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
+        static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+    return HexText(bigEndian, 4);
 }
 
 std::string HexText(const std::uint8_t* bytes, std::size_t count) {

@@ -1,21 +1,19 @@
 #include "export/oes_input.h"
 
 #include "export/export_errors.h"
-#include "korimolib/file_kind.h"
 #include "korimolib/oes_reader.h"
-#include "view/file_view.h"
 
 namespace korimo::exporter {
 
+void Refuse(const TOESCheck& check) {
+    if (check.Verdict == TOESVerdict::NoOESFile) throw ENoOESFile(RefusalLine(check));
+    throw ERefusedFile(RefusalLine(check));
+}
+
 void OpenOESFile(const std::string& path, rtl::TByteFile& file, TOESHeader& header) {
-    header = TOESHeader{};
-    if (!IsOESFile(path)) throw ERefusedFile(view::RefusalLine(path, header));
-    if (!file.Open(path)) throw ERefusedFile(view::RefusalLine(path, header));
-    file.ReadBlock(&header, sizeof header);
-    // The file may have changed since it was recognised.
-    if (!IsOESHeader(header) || BytesPerSample(header.Typ) == 0) {
-        throw ERefusedFile(view::RefusalLine(path, header));
-    }
+    const TOESCheck check = CheckOESFile(path, file);
+    if (!check.IsOESFile()) Refuse(check);
+    header = check.Header;
 }
 
 TPixelAreaSize PixelAreaSizeOf(const TOESHeader& header) {

@@ -1,20 +1,26 @@
-// An OES file as the exporters take it: recognised as the viewer recognises it and its header read
-// into the caller's record, with no global state touched.
+// An OES file as the exporters take it: one that passes the OES test (CheckOESFile: the two magic
+// numbers, whatever its size), its header read into the caller's record, with no global state
+// touched.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "korimolib/oes_check.h"
 #include "korimolib/oes_header.h"
 #include "rtl/byte_file.h"
 
 namespace korimo::exporter {
 
-// Opens path and reads its header into header when the viewer would show it as an OES file of a
-// supported pixel type. Otherwise raises ERefusedFile with the main window's line for it ("Dies
-// ist keine OES-Datei", "Pixeltyp N wird nicht unterstützt", "Die Datei kann nicht geöffnet
-// werden"). A header that ends early raises EInOutError.
+// Raises the refusal of a file that check does not take: ENoOESFile for a file that was read and
+// holds no OES header, ERefusedFile for any other reason, each with RefusalLine(check).
+[[noreturn]] void Refuse(const TOESCheck& check);
+
+// Opens path into file and reads its header into header when it is an OES file of a pixel type
+// that is shown; file then stands behind the header. Otherwise raises as Refuse does ("Dies ist
+// keine OES-Datei", "Pixeltyp N wird nicht unterstützt", "Die Datei kann nicht geöffnet
+// werden").
 void OpenOESFile(const std::string& path, rtl::TByteFile& file, TOESHeader& header);
 
 // The pixel area's size as the viewer takes it: the low 16 bits of dx and dy, none when not

@@ -9,42 +9,14 @@
 
 namespace korimo {
 
-void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns,
-                      std::int16_t& Low, std::int16_t& High) {
-    Samples.SetPosition(0);
-    const std::int64_t count =
-        (Rows > 0 && Columns > 0) ? std::int64_t{Rows} * std::int64_t{Columns} : 0;
-    if (Samples.Size() < count * 2) {
-        Samples.SetPosition(Samples.Size() - Samples.Size() % 2);
-        rtl::RaiseStreamRead();
-    }
+namespace {
 
-    // One bin per value of the low 15 bits. A sample outside 0..SampleMax, which no reader
-    // writes, is either negative (bit 15, caught by sign) or lands in the last bin; it is
-    // reported after the pass.
-    std::array<std::uint32_t, 32768> bins{};
-    const std::uint8_t* bytes = Samples.Data();
-    std::uint64_t sign = 0;
-    std::int64_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        // Four samples per load, counted one after the other.
-        std::uint64_t four;
-        std::memcpy(&four, bytes + 2 * i, 8);
-        sign |= four;
-        ++bins[four & 0x7FFF];
-        ++bins[(four >> 16) & 0x7FFF];
-        ++bins[(four >> 32) & 0x7FFF];
-        ++bins[(four >> 48) & 0x7FFF];
-    }
-    for (; i < count; ++i) {
-        std::uint16_t v;
-        std::memcpy(&v, bytes + 2 * i, 2);
-        sign |= v;
-        ++bins[v & 0x7FFF];
-    }
-    Samples.SetPosition(count * 2);
-    if ((sign & 0x8000800080008000ull) != 0 || bins[32767] != 0) rtl::RaiseStreamRead();
+// One count per value of the low 15 bits of a sample; bin 32767 holds no sample.
+using TBins = std::array<std::uint32_t, 32768>;
 
+// The cuts of the count samples in bins: the first value at which more than 1 % of them are
+// counted, and the first at which more than 99 % are. Without samples, Low = 32766 and High = 0.
+void CutsOf(const TBins& bins, std::int64_t count, std::int16_t& Low, std::int16_t& High) {
     // The smallest and the largest sample are the first and the last bin in use.
     std::int16_t smallest = SampleMax;
     std::int16_t largest = 0;
@@ -77,6 +49,82 @@ void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16
     }
     Low = low;
     High = high;
+}
+
+// Counts the count samples at bytes into bins, one bin per value of their low 15 bits. True when
+// every sample lies in 0..SampleMax; a sample outside, which no reader writes, is either negative
+// (bit 15) or lands in the last bin.
+bool CountSamples(const std::uint8_t* bytes, std::int64_t count, TBins& bins) {
+    std::uint64_t sign = 0;
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Four samples per load, counted one after the other.
+        std::uint64_t four;
+        std::memcpy(&four, bytes + 2 * i, 8);
+        sign |= four;
+        ++bins[four & 0x7FFF];
+        ++bins[(four >> 16) & 0x7FFF];
+        ++bins[(four >> 32) & 0x7FFF];
+        ++bins[(four >> 48) & 0x7FFF];
+    }
+    for (; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, bytes + 2 * i, 2);
+        sign |= v;
+        ++bins[v & 0x7FFF];
+    }
+    return (sign & 0x8000800080008000ull) == 0 && bins[32767] == 0;
+}
+
+// The number of samples of Rows x Columns, after checking that Samples holds them; a stream that
+// is too short raises EStreamReadError with the position at its last whole sample.
+std::int64_t SampleCount(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns) {
+    Samples.SetPosition(0);
+    const std::int64_t count =
+        (Rows > 0 && Columns > 0) ? std::int64_t{Rows} * std::int64_t{Columns} : 0;
+    if (Samples.Size() < count * 2) {
+        Samples.SetPosition(Samples.Size() - Samples.Size() % 2);
+        rtl::RaiseStreamRead();
+    }
+    return count;
+}
+
+}  // namespace
+
+void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns,
+                      std::int16_t& Low, std::int16_t& High) {
+    const std::int64_t count = SampleCount(Samples, Rows, Columns);
+    TBins bins{};
+    const bool inside = CountSamples(Samples.Data(), count, bins);
+    Samples.SetPosition(count * 2);
+    if (!inside) rtl::RaiseStreamRead();  // reported after the pass
+    CutsOf(bins, count, Low, High);
+}
+
+void FindDisplayRangeWithoutGaps(rtl::TMemoryStream& Samples, std::int16_t Rows,
+                                 std::int16_t Columns, std::int16_t& Low, std::int16_t& High) {
+    const std::int64_t count = SampleCount(Samples, Rows, Columns);
+    Samples.SetPosition(count * 2);
+    const std::uint8_t* bytes = Samples.Data();
+    TBins bins{};
+    std::int64_t counted = count;
+    // Most images have no gaps: counted as FindDisplayRange counts. Otherwise once more, sample
+    // by sample.
+    if (!CountSamples(bytes, count, bins)) {
+        bins.fill(0);
+        counted = 0;
+        bool outside = false;
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::int16_t v;
+            std::memcpy(&v, bytes + 2 * i, 2);
+            if (v == kNoSample) continue;
+            outside = outside || v < 0 || v > SampleMax;
+            ++bins[static_cast<std::uint16_t>(v) & 0x7FFFu];
+            ++counted;
+        }
+        if (outside) rtl::RaiseStreamRead();
+    }
+    CutsOf(bins, counted, Low, High);
 }
 
 }  // namespace korimo

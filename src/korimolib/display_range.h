@@ -16,4 +16,9 @@ namespace korimo {
 void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns,
                       std::int16_t& Low, std::int16_t& High);
 
+// FindDisplayRange of samples that ReadOESFileTolerant wrote: the gaps it left (kNoSample, values
+// it could not convert) are left out, and the cuts are those of the other samples.
+void FindDisplayRangeWithoutGaps(rtl::TMemoryStream& Samples, std::int16_t Rows,
+                                 std::int16_t Columns, std::int16_t& Low, std::int16_t& High);
+
 }  // namespace korimo

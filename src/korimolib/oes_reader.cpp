@@ -128,12 +128,21 @@ void ConvertWords(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
 }
 
 // Typ 32 and 34, the rule itself: x = (|Minimum| + v) * factor in extended precision, cut toward
-// zero (raising on a not-a-number or a value beyond 32 bits), negatives to 0, then times 3 and
-// capped.
-std::int16_t FloatSample(float Value, long double AbsMinimum, long double Factor) {
+// zero, negatives to 0, then times 3 and capped. kNoSample where x cannot be cut to 32 bits (a
+// not-a-number, beyond the 32-bit range): there the rule raises the floating-point error.
+std::int16_t FloatSampleOrNone(float Value, long double AbsMinimum, long double Factor) {
     const long double x = (AbsMinimum + static_cast<long double>(Value)) * Factor;
-    const std::int64_t t = std::max<std::int32_t>(rtl::Trunc(x), 0);
+    if (!rtl::TruncFits(x)) return kNoSample;
+    const std::int64_t t = std::max<std::int32_t>(static_cast<std::int32_t>(x), 0);
     return static_cast<std::int16_t>(std::min<std::int64_t>(3 * t, SampleMax));
+}
+
+// The rule as ReadOESFile applies it: a value without a sample raises the floating-point error;
+// when Tolerant, its sample is kNoSample instead.
+std::int16_t FloatSample(float Value, long double AbsMinimum, long double Factor, bool Tolerant) {
+    const std::int16_t sample = FloatSampleOrNone(Value, AbsMinimum, Factor);
+    if (sample == kNoSample && !Tolerant) rtl::RaiseInvalidOp();
+    return sample;
 }
 
 // The same sample from x computed in double precision, when x settles it; -1 when it does not.
@@ -160,11 +169,12 @@ int QuickFloatSample(float Value, double AbsMinimum, double Factor) {
     return std::min(3 * k, std::int32_t{SampleMax});
 }
 
-// A sample by QuickFloatSample, else by the rule. The rule may raise.
+// A sample by QuickFloatSample, else by the rule. The rule may raise (unless Tolerant).
 std::int16_t SettledFloatSample(float Value, double QuickMinimum, double QuickFactor,
-                                long double AbsMinimum, long double Factor) {
+                                long double AbsMinimum, long double Factor, bool Tolerant) {
     const int quick = QuickFloatSample(Value, QuickMinimum, QuickFactor);
-    return quick >= 0 ? static_cast<std::int16_t>(quick) : FloatSample(Value, AbsMinimum, Factor);
+    return quick >= 0 ? static_cast<std::int16_t>(quick)
+                      : FloatSample(Value, AbsMinimum, Factor, Tolerant);
 }
 
 #if defined(__SSE2__)
@@ -187,9 +197,10 @@ TQuickPair QuickFloatPair(__m128d X) {
 }
 #endif
 
-// On a raise, *Converted tells how many samples of the row were complete.
+// On a raise, *Converted tells how many samples of the row were complete. When Tolerant, a value
+// without a sample raises nothing: it is written as kNoSample and left out of Range.
 void ConvertFloats(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
-                   long double AbsMinimum, long double Factor, TSampleRange& Range,
+                   long double AbsMinimum, long double Factor, bool Tolerant, TSampleRange& Range,
                    std::size_t* Converted) {
     const auto quickMinimum = static_cast<double>(AbsMinimum);
     const auto quickFactor = static_cast<double>(Factor);
@@ -221,8 +232,9 @@ void ConvertFloats(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
                 float v;
                 std::memcpy(&v, In + 4 * j, 4);
                 *Converted = j;
-                Out[j] = SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor);
-                Range.Add(Out[j]);
+                Out[j] =
+                    SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor, Tolerant);
+                if (Out[j] != kNoSample) Range.Add(Out[j]);
             }
             continue;
         }
@@ -240,18 +252,17 @@ void ConvertFloats(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
         float v;
         std::memcpy(&v, In + 4 * i, 4);
         *Converted = i;
-        Out[i] = SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor);
-        Range.Add(Out[i]);
+        Out[i] = SettledFloatSample(v, quickMinimum, quickFactor, AbsMinimum, Factor, Tolerant);
+        if (Out[i] != kNoSample) Range.Add(Out[i]);
     }
     *Converted = Count;
 }
 
-}  // namespace
-
-void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::int16_t& Rows,
+// ReadOESFile, and with Tolerant its variant for pictures of every image.
+void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::int16_t& Rows,
                  std::int16_t& Columns, std::int16_t& MinSample, std::int16_t& MaxSample,
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
-                 TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
+                 TRemarks& Remarks, TOESHeader& Header, bool Tolerant, bool& Failed) {
     MinSample = SampleMax;
     MaxSample = 0;
     YeMoDa = HoMiSe = Integration = Temperature = 0;
@@ -281,7 +292,7 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
     if (Header.Typ == 32) {
         const long double d =
             static_cast<long double>(Header.Maximum) - static_cast<long double>(Header.Minimum);
-        if (std::isnan(d)) rtl::RaiseInvalidOp();
+        if (std::isnan(d) && !Tolerant) rtl::RaiseInvalidOp();  // else a factor of NaN
         if (!(std::fabs(d) <= 0.001L)) factor = static_cast<float>(4096.0L / d);
     }
 
@@ -314,7 +325,8 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                         ConvertWords(in, out, rowSamples, range);
                         break;
                     default:
-                        ConvertFloats(in, out, rowSamples, absMinimum, factor, range, &converted);
+                        ConvertFloats(in, out, rowSamples, absMinimum, factor, Tolerant, range,
+                                      &converted);
                         break;
                 }
             } catch (...) {
@@ -339,6 +351,24 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
         }
     }
     Failed = false;
+}
+
+}  // namespace
+
+void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::int16_t& Rows,
+                 std::int16_t& Columns, std::int16_t& MinSample, std::int16_t& MaxSample,
+                 float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
+                 TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
+    ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
+                Temperature, Remarks, Header, false, Failed);
+}
+
+void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Samples,
+                         std::int16_t& Rows, std::int16_t& Columns, std::int16_t& MinSample,
+                         std::int16_t& MaxSample, float& YeMoDa, float& HoMiSe, float& Integration,
+                         float& Temperature, TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
+    ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
+                Temperature, Remarks, Header, true, Failed);
 }
 
 }  // namespace korimo

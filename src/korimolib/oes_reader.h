@@ -30,4 +30,18 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
                  TRemarks& Remarks, TOESHeader& Header, bool& Failed);
 
+// What ReadOESFileTolerant writes for a float value that the rule cannot convert. No reader
+// writes it otherwise (samples lie in 0..SampleMax).
+inline constexpr std::int16_t kNoSample = -1;
+
+// ReadOESFile for a picture of every image. Where ReadOESFile raises the floating-point error
+// for a float image (Typ 32 and 34: a value whose x is not a number or lies beyond the 32-bit
+// range, or a value range Maximum - Minimum that is not a number, which makes every x one), this
+// writes kNoSample for each such value and goes on; MinSample and MaxSample leave those out.
+// Everything else as ReadOESFile, the end-of-file error included.
+void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Samples,
+                         std::int16_t& Rows, std::int16_t& Columns, std::int16_t& MinSample,
+                         std::int16_t& MaxSample, float& YeMoDa, float& HoMiSe, float& Integration,
+                         float& Temperature, TRemarks& Remarks, TOESHeader& Header, bool& Failed);
+
 }  // namespace korimo

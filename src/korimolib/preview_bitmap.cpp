@@ -70,9 +70,9 @@ void WriteHeaderAndPalette(std::uint8_t* Out, std::int32_t Width, std::int32_t H
     for (int offset = 30; offset < 54; offset += 4) PutLE32(Out + offset, 0);
     std::uint8_t* entry = Out + 54;
     for (const auto& [red, green, blue] : Palette) {
-        entry[0] = static_cast<std::uint8_t>(blue * 4);
-        entry[1] = static_cast<std::uint8_t>(green * 4);
-        entry[2] = static_cast<std::uint8_t>(red * 4);
+        entry[0] = BitmapComponent(blue);
+        entry[1] = BitmapComponent(green);
+        entry[2] = BitmapComponent(red);
         entry[3] = 0;
         entry += 4;
     }
@@ -124,6 +124,13 @@ void PixelCell(std::int16_t Column, std::int16_t Row, std::int16_t Columns, std:
     Y1 = y.last;
 }
 
+void FillGreyIndices(const TGreyTable& Table, TGreyIndices& Indices) {
+    Indices.fill(0);
+    for (std::size_t v = 0; v < kGreyTableSize; ++v) {
+        Indices[v] = static_cast<std::uint8_t>(Table[v]);
+    }
+}
+
 void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, std::int16_t Rows,
                         std::int16_t Columns, float Zoom, const TGreyTable& Table,
                         rtl::TMemoryStream& Bitmap) {
@@ -150,8 +157,8 @@ void WritePreviewBitmap(rtl::TMemoryStream& Samples, const TPalette& Palette, st
     };
     // Grey index by sample bit pattern; a value outside the table, which no reader writes, is
     // painted black instead of being looked up outside it.
-    std::array<std::uint8_t, 65536> grey{};
-    for (std::size_t v = 0; v < kGreyTableSize; ++v) grey[v] = static_cast<std::uint8_t>(Table[v]);
+    TGreyIndices grey;
+    FillGreyIndices(Table, grey);
 
     const std::int64_t rowBytes = std::int64_t{Columns} * 2;
     const std::int64_t needed = rowBytes * Rows;

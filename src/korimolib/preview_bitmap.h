@@ -16,6 +16,16 @@ using TPalette = std::array<std::array<std::uint8_t, 3>, 256>;
 
 inline constexpr std::int64_t kBitmapPixelOffset = 1078;  // 14 + 40 + 256 * 4
 
+// A palette component (0..63) as the bitmap's colour component: times 4.
+inline std::uint8_t BitmapComponent(std::uint8_t Component) {
+    return static_cast<std::uint8_t>(Component * 4);
+}
+
+// The palette index of each 16-bit sample pattern: the low byte of its grey table entry for a
+// sample 0..SampleMax, 0 (black) for any other pattern (kNoSample among them).
+using TGreyIndices = std::array<std::uint8_t, 65536>;
+void FillGreyIndices(const TGreyTable& Table, TGreyIndices& Indices);
+
 // The cell of pixel (Column, Row), counted from 1, as an inclusive rectangle of screen
 // positions counted from 1. Raises EZeroDivide when exactly one of Rows and Columns is 0.
 void PixelCell(std::int16_t Column, std::int16_t Row, std::int16_t Columns, std::int16_t Rows,

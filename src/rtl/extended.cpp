@@ -23,8 +23,7 @@ long double RoundSmall40(long double x) {
 }  // namespace
 
 std::int32_t Trunc(long double x) {
-    // Every x strictly between -2^31 - 1 and 2^31 cuts to a value in the 32-bit range.
-    if (!(x > -2147483649.0L && x < 2147483648.0L)) RaiseInvalidOp();
+    if (!TruncFits(x)) RaiseInvalidOp();
     return static_cast<std::int32_t>(x);
 }
 

@@ -14,6 +14,12 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // the 32-bit range raises EInvalidOp.
 std::int32_t Trunc(long double x);
 
+// Whether Trunc(x) gives a value: every x strictly between -2^31 - 1 and 2^31 cuts to one in the
+// 32-bit range.
+inline bool TruncFits(long double x) {
+    return x > -2147483649.0L && x < 2147483648.0L;
+}
+
 // The low 16 bits of n, as held by a 16-bit integer.
 inline std::uint16_t Low16(std::int32_t n) {
     return static_cast<std::uint16_t>(n);

@@ -1,23 +1,20 @@
 // korimo-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of an OES file for the desktop's file
-// managers, which find it through share/thumbnailers/korimo.thumbnailer. It writes the preview
-// scaled down to fit SIZE x SIZE (never scaled up) as an 8-bit RGB PNG to OUTPUT, through a
-// temporary file beside OUTPUT that is renamed when complete, so that no half PNG is ever seen.
-// No Qt: it starts in milliseconds and needs nothing but the C++ run time and libpng, as inside
-// GNOME's thumbnailer sandbox (only /usr visible, no home, no display, no network).
+// managers, which find it through share/thumbnailers/korimo.thumbnailer. It writes the image in its
+// true proportions (square pixels, the viewer's greys) scaled down to fit SIZE x SIZE (never
+// scaled up) as an 8-bit RGB PNG to OUTPUT, through a temporary file beside OUTPUT that is renamed
+// when complete, so that no half PNG is ever seen. No Qt: it starts in milliseconds and needs
+// nothing but the C++ run time and libpng, as inside GNOME's thumbnailer sandbox (only /usr
+// visible, no home, no display, no network).
 //
-// Which files get a thumbnail: exactly the ones the viewer shows, told by the same kind
-// detection, so that a file manager never shows a picture that the viewer then refuses. That
-// detection decides by content: the file's size (a file of exactly 31872, 63007, 63367 or 261120
-// bytes is another kind whatever its header, and gets no thumbnail), then the two magic numbers
-// at bytes 248..255. The name counts in one place only: a file whose extension is a program's
-// (.EXE, .COM, .BAT, .DLL, .INI, .SYS, .CFG) is never shown. GNOME's sandbox hands the file over
-// as /tmp/gnome-desktop-file-to-thumbnail plus the original's extension, so that rule gives the
-// same answer there as for the original; a file without an extension, or with any other one, is
-// recognised by its content alone.
+// Which files get a thumbnail: every file that passes the OES test of Korimo's own commands
+// (CheckOESFile: the two magic numbers at bytes 248..255), whatever its size and its name. GNOME's
+// sandbox hands the file over as /tmp/gnome-desktop-file-to-thumbnail plus the original's
+// extension; the name plays no part. (The viewer's kind detection gives files of four sizes to
+// other kinds first; such an OES file gets a thumbnail although the main window does not show it.)
 //
-// Exit status: 0 written; 1 no thumbnail (not an OES file, a pixel type not shown, a damaged
-// file, an output that cannot be written), with one line on stderr and no output file; 2 wrong
-// usage.
+// Exit status: 0 written; 1 no thumbnail (a file that cannot be opened, not an OES file, a pixel
+// type not shown, a damaged file, an output that cannot be written), with one line on stderr and
+// no output file; 2 wrong usage.
 #include <charconv>
 #include <cstdio>
 #include <exception>

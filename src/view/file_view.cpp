@@ -9,9 +9,7 @@
 #include "korimolib/grey_table.h"
 #include "korimolib/oes_reader.h"
 #include "korimolib/preview_bitmap.h"
-#include "rtl/byte_file.h"
 #include "rtl/errors.h"
-#include "rtl/number_text.h"
 #include "view/summary_lines.h"
 
 namespace korimo::view {
@@ -23,17 +21,6 @@ float ChooseZoom(std::int16_t dx) {
     return zoom;
 }
 
-std::string RefusalLine(const std::string& path, const TOESHeader& header) {
-    rtl::TByteFile file;
-    if (!file.Open(path))
-        return "Die Datei kann nicht ge\xF6"
-               "ffnet werden";
-    if (IsOESHeader(header) && BytesPerSample(header.Typ) == 0) {
-        return "Pixeltyp " + rtl::FormatInt(header.Typ) + " wird nicht unterst\xFCtzt";
-    }
-    return kNotOESLine;
-}
-
 namespace {
 
 void ShowOnly(TFileViewResult& result, std::string line) {
@@ -42,9 +29,15 @@ void ShowOnly(TFileViewResult& result, std::string line) {
 }
 
 void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
-                 const std::function<void()>& afterDetection, TFileViewResult& result) {
-    if (!IsOESFile(path)) {
-        ShowOnly(result, kNotOESLine);
+                 const std::function<void()>& afterDetection, TRecognition recognition,
+                 TFileViewResult& result) {
+    if (recognition == TRecognition::KindDetection) {
+        if (!IsOESFile(path)) {
+            ShowOnly(result, kNotOESLine);
+            return;
+        }
+    } else if (const TOESCheck check = CheckOESFile(path); !check.IsOESFile()) {
+        ShowOnly(result, RefusalLine(check));
         return;
     }
     if (afterDetection) afterDetection();
@@ -65,7 +58,7 @@ void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
                 temperature, remarks, header, failed);
     if (failed) {
         // The file changed since it was recognised, or its pixel type is not one we show.
-        ShowOnly(result, RefusalLine(path, header));
+        ShowOnly(result, RefusalLineAfterFailedRead(path));
         return;
     }
 
@@ -89,10 +82,10 @@ void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
 }  // namespace
 
 TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable& table,
-                         const std::function<void()>& afterDetection) {
+                         const std::function<void()>& afterDetection, TRecognition recognition) {
     TFileViewResult result;
     try {
-        RunFileView(path, header, table, afterDetection, result);
+        RunFileView(path, header, table, afterDetection, recognition, result);
     } catch (const rtl::ERtlError&) {
         result.Error = std::current_exception();
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,6 @@
 // One file's road from its path to what the main window shows: kind detection, reader, zoom
-// choice, display range, grey table, preview bitmap and the summary lines. Used by the windows
-// and by korimo-cli; neither does more than show the result.
+// choice, display range, grey table, preview bitmap and the summary lines. Used by the windows,
+// by korimo-cli and by the PNG export; none does more than show the result.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +10,21 @@
 #include <vector>
 
 #include "korimolib/grey_table.h"
+#include "korimolib/oes_check.h"
 #include "korimolib/oes_header.h"
 #include "rtl/memory_stream.h"
 
 namespace korimo::view {
 
-inline constexpr const char* kNotOESLine = "Dies ist keine OES-Datei";
-
 // The zoom factor for an image dx samples wide: 1.0 below 290, 1.1 (as a float) below 500,
 // 0.5 from 500 on.
 float ChooseZoom(std::int16_t dx);
 
-// The line that tells why a file shows no preview although it was labelled as an OES file, or
-// why it is refused: "Die Datei kann nicht geöffnet werden" when it cannot be opened,
-// "Pixeltyp N wird nicht unterstützt" when header holds an OES header of a type that is not shown,
-// else "Dies ist keine OES-Datei" (Windows-1252).
-std::string RefusalLine(const std::string& path, const TOESHeader& header);
+// How a view tells that the file is an OES file: by the main window's kind detection
+// (DetectFileKind, which gives files of four sizes to other kinds before it looks at the header),
+// or by the OES test of Korimo's own commands (CheckOESFile: the two magic numbers, whatever the
+// size). A file refused by the OES test gets the line that says why.
+enum class TRecognition { KindDetection, OESTest };
 
 struct TFileViewResult {
     // What the main window shows after the run.
@@ -46,9 +45,11 @@ struct TFileViewResult {
 // reader) and table, and touches nothing else, so that views with their own header and table can
 // run at once on several threads. Never throws an rtl error: it reports it in Error.
 // afterDetection, when given, runs between the kind detection and the reading: tests use it to
-// change the file underneath.
+// change the file underneath. A file that the reader then refuses (it changed, or its pixel type
+// is not shown) gets the line of RefusalLine for it.
 TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable& table,
-                         const std::function<void()>& afterDetection = nullptr);
+                         const std::function<void()>& afterDetection = nullptr,
+                         TRecognition recognition = TRecognition::KindDetection);
 
 // The view of the windows and of korimo-cli: fills the globals Header and GreyTable.
 TFileViewResult ViewFile(const std::string& path,

@@ -113,13 +113,117 @@ TEST(ExportCli, PngOfThePreviewOrScaledToFitASquare) {
     const TRun full = RunCli(dir, {"png", dir.File("wide.oes")});
     EXPECT_EQ(full.Status, 0) << full.Err;
     EXPECT_EQ(ReadPng(dir.File("wide.png")).Picture, preview);
+    // Scaled, the image keeps its own proportions (square pixels), not the preview's 4:3.
     const TRun small =
         RunCli(dir, {"png", "--size", "8", dir.File("wide.oes"), "-o", dir.File("small")});
     EXPECT_EQ(small.Status, 0) << small.Err;
     const TPicture scaled = ReadPng(dir.File("small/wide.png")).Picture;
-    EXPECT_EQ(std::max(scaled.Width, scaled.Height), 8);
-    EXPECT_NEAR(static_cast<double>(scaled.Width) / scaled.Height,
-                static_cast<double>(preview.Width) / preview.Height, 0.5);
+    EXPECT_EQ(scaled.Width, 8);
+    EXPECT_EQ(scaled.Height, 2);
+
+    WriteFile(dir.File("m42.oes"),
+              korimo::testing::OESFileBytes(MakeHeader(384, 256, 9),
+                                            std::vector<std::uint8_t>(384 * 256 * 2, 1)));
+    const TRun thumbnail =
+        RunCli(dir, {"png", "--size", "256", dir.File("m42.oes"), "-o", dir.File("small")});
+    EXPECT_EQ(thumbnail.Status, 0) << thumbnail.Err;
+    const TPicture m42 = ReadPng(dir.File("small/m42.png")).Picture;
+    EXPECT_EQ(m42.Width, 256);
+    EXPECT_EQ(m42.Height, 171);
+}
+
+// An OES file (the magic numbers in its header) of a size that the viewer gives to another kind
+// before it looks at the header: 509 x 256 Typ 9 has the size of .SLX, 196 x 160 Typ 4 that of
+// .ST4. Korimo's own commands take it, in a folder and named.
+TEST(ExportCli, OESFilesOfTheSizesOfOtherKindsAreTaken) {
+    const auto write = [](const std::string& path, std::int32_t dx, std::int32_t dy,
+                          std::int32_t typ, std::size_t bytesPerPixel) {
+        WriteFile(path, korimo::testing::OESFileBytes(
+                            MakeHeader(dx, dy, typ),
+                            std::vector<std::uint8_t>(
+                                static_cast<std::size_t>(dx) * dy * bytesPerPixel, 3)));
+    };
+    for (const std::string command : {"fits", "png", "catalog"}) {
+        for (const bool named : {false, true}) {
+            const std::string what = command + (named ? ", named" : ", in a folder");
+            TTempDir dir;
+            std::filesystem::create_directory(dir.File("in"));
+            write(dir.File("in/m13.oes"), 509, 256, 9, 2);
+            write(dir.File("in/m31.oes"), 196, 160, 4, 1);
+            ASSERT_EQ(std::filesystem::file_size(dir.File("in/m13.oes")), 261120u);
+            ASSERT_EQ(std::filesystem::file_size(dir.File("in/m31.oes")), 31872u);
+            std::vector<std::string> args = {command};
+            if (named) {
+                args.push_back(dir.File("in/m13.oes"));
+                args.push_back(dir.File("in/m31.oes"));
+            } else {
+                args.push_back(dir.File("in"));
+            }
+            if (command != "catalog") {
+                args.push_back("-o");
+                args.push_back(dir.File("out"));
+            }
+            const TRun run = RunCli(dir, args);
+            EXPECT_EQ(run.Status, 0) << what;
+            EXPECT_EQ(run.Err, "") << what;
+            if (command == "catalog") {
+                EXPECT_NE(run.Out.find(dir.File("in/m13.oes") + ","), std::string::npos) << what;
+                EXPECT_NE(run.Out.find(dir.File("in/m31.oes") + ","), std::string::npos) << what;
+            } else {
+                EXPECT_EQ(Entries(dir.File("out")),
+                          (std::vector<std::string>{"m13." + command, "m31." + command}))
+                    << what;
+            }
+        }
+    }
+}
+
+// A file in a folder that cannot be opened (no read permission, or a link whose target is gone)
+// is not known to be no OES file: it is reported, and the run fails. Only files that were read
+// and hold no OES header are passed over silently.
+TEST(ExportCli, FilesInAFolderThatCannotBeOpenedAreReported) {
+    const std::string cannotOpen =
+        ": Die Datei kann nicht ge\xC3\xB6"
+        "ffnet werden\n";
+    for (const std::string command : {"catalog", "fits", "png"}) {
+        for (const bool recursive : {false, true}) {
+            const std::string what = command + (recursive ? " -r" : "");
+            TTempDir dir;
+            const std::string a = dir.File("a");
+            std::filesystem::create_directories(a + "/sub");
+            WriteImage(a + "/x.oes", 1);
+            WriteImage(a + "/y.oes", 2);
+            WriteImage(a + "/sub/v.oes", 3);
+            WriteFile(a + "/z.txt", std::string("Himmel klar"));
+            std::filesystem::create_symlink(a + "/gone.oes", a + "/w.oes");
+            korimo::testing::OpenToEveryone(dir.Path().string());
+            std::filesystem::permissions(a + "/y.oes", std::filesystem::perms::none);
+            std::filesystem::permissions(a + "/sub/v.oes", std::filesystem::perms::none);
+
+            std::vector<std::string> args = {KORIMO_CLI, command, a};
+            if (recursive) args.push_back("-r");
+            if (command != "catalog") {
+                args.push_back("-o");
+                args.push_back(dir.File("out"));
+            }
+            const TRun run =
+                korimo::testing::RunProgramUnprivileged(args, {"LC_ALL=C"}, dir.Path().string());
+            if (run.Status == korimo::testing::kCannotRunUnprivileged) GTEST_SKIP() << run.Err;
+            EXPECT_EQ(run.Status, 1) << what;
+            EXPECT_EQ(run.Err, (recursive ? a + "/sub/v.oes" + cannotOpen : "") + a + "/w.oes" +
+                                   cannotOpen + a + "/y.oes" + cannotOpen)
+                << what;
+            if (command == "catalog") {
+                EXPECT_NE(run.Out.find(a + "/x.oes,"), std::string::npos) << what;
+                EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 2) << what;
+            } else {
+                EXPECT_TRUE(std::filesystem::exists(dir.File("out/x." + command))) << what;
+                for (const char* refused : {"out/y.", "out/w.", "out/sub/v."}) {
+                    EXPECT_FALSE(std::filesystem::exists(dir.File(refused + command))) << what;
+                }
+            }
+        }
+    }
 }
 
 TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {

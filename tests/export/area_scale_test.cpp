@@ -1,4 +1,4 @@
-// The area average that scales previews down for PNG files and thumbnails: the fitted size, the
+// The area average that scales images down for PNG files and thumbnails: the fitted size, the
 // averaged colours against the definition written out plainly, and hand-computed cases.
 #include "export/area_scale.h"
 
@@ -16,8 +16,8 @@ namespace {
 using korimo::exporter::FitWithin;
 using korimo::exporter::ScaleDown;
 using korimo::exporter::TImageSize;
-using korimo::exporter::TIndexedImage;
 using korimo::exporter::TRgbImage;
+using korimo::exporter::TValueImage;
 using korimo::testing::PlainAreaAverage;
 using korimo::testing::TColour;
 using korimo::testing::TPicture;
@@ -47,15 +47,15 @@ TEST(FitWithin, KeepsTheAspectRatioAndNeverScalesUp) {
     }
 }
 
-// A palette image of width x height with random indices into a palette of random colours.
+// An image of width x height random values, each with a random colour.
 struct TRandomImage {
-    std::vector<std::uint8_t> pixels;
-    TIndexedImage image;
+    std::vector<std::uint16_t> pixels;
+    TValueImage image;
 
     TRandomImage(std::int32_t width, std::int32_t height, std::uint32_t seed) {
         std::mt19937 random(seed);
         pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        for (auto& p : pixels) p = static_cast<std::uint8_t>(random());
+        for (auto& p : pixels) p = static_cast<std::uint16_t>(random());
         image.Width = width;
         image.Height = height;
         image.Pixels = pixels.data();
@@ -67,7 +67,7 @@ struct TRandomImage {
     }
 };
 
-TPicture PictureOf(const TIndexedImage& image) {
+TPicture PictureOf(const TValueImage& image) {
     TPicture picture;
     picture.Width = image.Width;
     picture.Height = image.Height;
@@ -109,6 +109,10 @@ TEST(ScaleDown, EqualsTheAreaAverageAsDefined) {
         {"across only", 40, 30, {7, 30}},
         {"down only", 40, 30, {40, 11}},
         {"runs longer than one packed sum holds", 30000, 2, {1, 1}},
+        // Lines that lie whole inside their result line are summed together.
+        {"whole lines by a whole factor", 64, 512, {4, 8}},
+        {"whole lines until the lanes fill", 300, 1000, {1, 1}},
+        {"whole and cut lines mixed", 50, 997, {7, 10}},
     };
     std::uint32_t seed = 1;
     for (const auto& c : cases) {
@@ -127,8 +131,8 @@ TEST(ScaleDown, SameSizeKeepsEveryColour) {
 TEST(ScaleDown, WeighsEachSourcePixelByTheAreaItShares) {
     // Three pixels of grey 0, 90 and 255 in two: the first result pixel covers [0, 1.5), so
     // (0 + 0.5 * 90) / 1.5 = 30; the second [1.5, 3), so (0.5 * 90 + 255) / 1.5 = 200.
-    std::vector<std::uint8_t> pixels = {0, 1, 2};
-    TIndexedImage image;
+    std::vector<std::uint16_t> pixels = {0, 1, 2};
+    TValueImage image;
     image.Width = 3;
     image.Height = 1;
     image.Pixels = pixels.data();
@@ -148,10 +152,32 @@ TEST(ScaleDown, WeighsEachSourcePixelByTheAreaItShares) {
     EXPECT_EQ(ScaleDown(image, {1, 1}).Pixels, (std::vector<std::uint8_t>{128, 128, 128}));
 }
 
-TEST(ScaleDown, ReadsABottomUpBitmapTopLineFirst) {
+TEST(ScaleDown, FullSumsNeverCarryIntoTheNextColour) {
+    // The brightest red and blue beside no green: a sum that overflowed its lane would show in
+    // the green. Runs longer than a packed sum holds, and whole lines held until their lanes are
+    // about to fill.
+    struct TCase {
+        const char* name;
+        std::int32_t width, height;
+    } cases[] = {{"one long run", 30000, 2}, {"many whole lines", 300, 1000}};
+    for (const auto& c : cases) {
+        const std::vector<std::uint16_t> pixels(
+            static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height), 7);
+        TValueImage image;
+        image.Width = c.width;
+        image.Height = c.height;
+        image.Pixels = pixels.data();
+        image.Stride = c.width;
+        image.Colours[7] = {255, 0, 255};
+        EXPECT_EQ(ScaleDown(image, {1, 1}).Pixels, (std::vector<std::uint8_t>{255, 0, 255}))
+            << c.name;
+    }
+}
+
+TEST(ScaleDown, ReadsLinesStoredBottomUpTopLineFirst) {
     // Stored bottom-up: the top line is the last in memory.
-    const std::vector<std::uint8_t> stored = {2, 2, 0, 0};  // bottom line, then top line
-    TIndexedImage image;
+    const std::vector<std::uint16_t> stored = {2, 2, 0, 0};  // bottom line, then top line
+    TValueImage image;
     image.Width = 2;
     image.Height = 2;
     image.Pixels = stored.data() + 2;

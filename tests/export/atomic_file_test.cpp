@@ -1,16 +1,71 @@
 #include "export/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "oes_fixture.h"
+
+// The calls that make a file durable, as this test program makes them: fsync, rename and renameat2
+// are taken over here (the program's own definitions come before the C library's), noted while
+// noting is on, and passed on to the kernel.
+namespace {
+
+std::atomic<bool> noting{false};
+std::mutex notedMutex;
+std::vector<std::string> noted;  // "fsync PATH", "rename FROM TO"
+
+void Note(const std::string& call) {
+    if (!noting) return;
+    std::lock_guard lock(notedMutex);
+    noted.push_back(call);
+}
+
+std::string PathOf(int fd) {
+    char path[PATH_MAX] = {};
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "?";
+}
+
+// Notes the calls of body and returns them.
+template <typename F>
+std::vector<std::string> NotedCalls(F body) {
+    noted.clear();
+    noting = true;
+    body();
+    noting = false;
+    return noted;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    Note("fsync " + PathOf(fd));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned flags) {
+    Note(std::string("rename ") + from + " " + to);
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
 
 namespace {
 
@@ -127,6 +182,127 @@ void WriteTooMuchAndExit(const TTempDir& dir) {
 TEST(AtomicFile, AFullDiskLeavesNeitherAFinalNorATemporaryFile) {
     TTempDir dir;
     EXPECT_EXIT(WriteTooMuchAndExit(dir), ::testing::ExitedWithCode(0), "");
+}
+
+// Writes text to path through a TAtomicFile and commits it (replacing, as the viewer does),
+// noting its folder in folders when given. Returns the temporary file's path.
+std::string WriteThrough(const std::string& path, const std::string& text,
+                         korimo::exporter::TFolderSyncs* folders = nullptr) {
+    TAtomicFile file(path);
+    file.Open();
+    WriteText(file, text);
+    const std::string temporary = file.TemporaryPath();
+    file.Commit(true, folders);
+    return temporary;
+}
+
+TEST(AtomicFile, TheDataIsOnTheDiskBeforeTheNameAndTheNameBeforeTheCommitReturns) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string();
+    std::string temporary;
+    const auto calls = NotedCalls([&] { temporary = WriteThrough(dir.File("m42.fits"), "x"); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + temporary,
+                                               "rename " + temporary + " " + dir.File("m42.fits"),
+                                               "fsync " + folder}));
+}
+
+TEST(AtomicFile, ABatchSyncsEachFolderOnceAfterItsLastFile) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir.Path() / "sub");
+    korimo::exporter::TFolderSyncs folders;
+    std::vector<std::string> expected;
+    auto calls = NotedCalls([&] {
+        for (const std::string name : {"a.fits", "sub/b.fits", "c.fits"}) {
+            const std::string temporary = WriteThrough(dir.File(name), name, &folders);
+            expected.push_back("fsync " + temporary);
+            expected.push_back("rename " + temporary + " " + dir.File(name));
+        }
+    });
+    EXPECT_EQ(calls, expected) << "no folder synced before the batch's end";
+    calls = NotedCalls([&] { EXPECT_TRUE(folders.SyncAll().empty()); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + dir.Path().string(),
+                                               "fsync " + dir.File("sub")}));
+    EXPECT_TRUE(NotedCalls([&] { EXPECT_TRUE(folders.SyncAll().empty()); }).empty())
+        << "each folder once";
+}
+
+TEST(AtomicFile, AFolderThatCannotBeSyncedIsReported) {
+    korimo::exporter::TFolderSyncs folders;
+    folders.Add("/no/such/folder");
+    const auto failures = folders.SyncAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Folder, "/no/such/folder");
+    EXPECT_EQ(failures[0].Reason,
+              "Der Ordner kann nicht auf den Datentr\xE4ger geschrieben werden: Datei oder Ordner "
+              "nicht gefunden");
+}
+
+// A name of exactly bytes bytes: filler repeated, and "x" in front for what is left.
+std::string NameOfLength(const std::string& filler, std::size_t bytes) {
+    std::string name;
+    while (name.size() + filler.size() <= bytes) name += filler;
+    return std::string(bytes - name.size(), 'x') + name;
+}
+
+// Whether text ends with a whole UTF-8 character.
+bool EndsWithAWholeCharacter(const std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return text.empty();
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return text.size() - (start - 1) == length;
+}
+
+TEST(AtomicFile, ANameUpToTheFileSystemsLimitWorks) {
+    struct TCase {
+        const char* Name;
+        std::string Final;
+    };
+    const TCase cases[] = {
+        {"247 bytes: the temporary name fits as it is", NameOfLength("a", 247)},
+        {"248 bytes", NameOfLength("b", 248)},
+        {"255 bytes", NameOfLength("c", 255)},
+        {"255 bytes of two-byte characters", NameOfLength("\xC3\xA4", 255)},
+        {"255 bytes of four-byte characters", NameOfLength("\xF0\x9F\x94\xAD", 255)},
+    };
+    for (const TCase& c : cases) {
+        TTempDir dir;
+        TAtomicFile file(dir.File(c.Final));
+        file.Open();
+        const std::string temporary =
+            std::filesystem::path(file.TemporaryPath()).filename().string();
+        EXPECT_LE(temporary.size(), std::max<std::size_t>(c.Final.size(), 247 + 8)) << c.Name;
+        // Hidden, the final name's beginning, and six random characters.
+        const std::string kept = temporary.substr(1, temporary.size() - 8);
+        EXPECT_TRUE(temporary.starts_with(".") && c.Final.starts_with(kept)) << c.Name;
+        EXPECT_TRUE(EndsWithAWholeCharacter(kept)) << c.Name;
+        WriteText(file, "SIMPLE");
+        file.Commit(false);
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{c.Final}) << c.Name;
+    }
+}
+
+// Opens an output under handlers of the ending signals and raises signal while it is in
+// progress.
+void RaiseWhileWriting(const TTempDir& dir, int signal) {
+    korimo::exporter::RemoveTemporaryFilesOnSignals();
+    TAtomicFile first(dir.File("m13.fits"));
+    first.Open();
+    TAtomicFile second(dir.File("m42.fits"));
+    second.Open();
+    WriteText(second, "half");
+    std::raise(signal);
+    std::exit(0);  // not reached: the signal ends the process
+}
+
+TEST(AtomicFile, AnEndingSignalRemovesTheTemporaryFilesAndEndsTheProcessBySignal) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TTempDir dir;
+        EXPECT_EXIT(RaiseWhileWriting(dir, signal), ::testing::KilledBySignal(signal), "")
+            << signal;
+        EXPECT_TRUE(Entries(dir).empty()) << signal;
+    }
 }
 
 }  // namespace

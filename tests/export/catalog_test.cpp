@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cctype>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,10 +63,15 @@ std::vector<std::string> ParseCsvRecord(const std::string& line) {
     return fields;
 }
 
+// The index of the column; column 0 (with a failure) for a name that is none.
 std::size_t Column(const std::string& name) {
     const auto& columns = CatalogColumns();
-    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
-                                    columns.begin());
+    const auto at = std::find(columns.begin(), columns.end(), name);
+    if (at == columns.end()) {
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+    return static_cast<std::size_t>(at - columns.begin());
 }
 
 TEST(Catalog, CsvQuotesRemarksWithCommaQuoteAndLineBreaks) {
@@ -94,7 +106,7 @@ TEST(Catalog, DecodedAndRawValuesWithADecimalPointWhateverTheLocale) {
     EXPECT_EQ(fields[Column("temperature_c")], "-25.3");
     EXPECT_EQ(fields[Column("columns")], "384");
     EXPECT_EQ(fields[Column("rows")], "256");
-    EXPECT_EQ(fields[Column("typ")], "32");
+    EXPECT_EQ(fields[Column("pixel_type")], "32");
     EXPECT_EQ(fields[Column("Temperature")], "-25.3");
     EXPECT_EQ(fields[Column("Magic2")], "19870818");
     EXPECT_EQ(fields[Column("Reserved")], std::string(216, '0'));
@@ -103,15 +115,81 @@ TEST(Catalog, DecodedAndRawValuesWithADecimalPointWhateverTheLocale) {
 
 TEST(Catalog, ColumnsBeginWithTheDecodedValuesThenEveryRawField) {
     const auto& columns = CatalogColumns();
-    ASSERT_EQ(columns.size(), 15u + 42u);
+    // 42 raw fields, the 17 float fields each followed by its bits.
+    ASSERT_EQ(columns.size(), 15u + 42u + 17u);
     EXPECT_EQ(columns.front(), "file");
     EXPECT_EQ(columns[15], "dx");
+    EXPECT_EQ(columns[Column("YeMoDa") + 1], "YeMoDa_bits");
     EXPECT_EQ(columns.back(), "Bem4");
     EXPECT_EQ(korimo::exporter::CsvHeaderLine().substr(0, 14), "file,date_obs,");
     EXPECT_TRUE(korimo::exporter::CsvHeaderLine().ends_with("Bem4\r\n"));
 }
 
-TEST(Catalog, JsonRecordsParseWithNullForWhatIsNoNumber) {
+// Databases and CSV tools take column names regardless of case (sqlite3, csvkit).
+TEST(Catalog, ColumnNamesDifferWhateverTheirCase) {
+    std::set<std::string> names;
+    for (std::string name : CatalogColumns()) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+}
+
+// Every float field comes back with its bits: a finite value from its text read as a double and
+// rounded to a float, also in JSON, where it is a real number; a value that is no number in one
+// form of each kind, the same text in CSV and JSON, its bits in the column behind it.
+TEST(Catalog, EveryFloatComesBackExactly) {
+    struct TCase {
+        const char* name;
+        std::uint32_t bits;
+        const char* text;  // in CSV; in JSON a number or, for no finite value, a string
+    };
+    const TCase cases[] = {
+        {"shortest float text reads one off through a double", 0x15AE43FD, "7.038530691851209E-26"},
+        {"negative zero", 0x80000000, "-0.0"},
+        {"whole value", 0x447A0000, "1000.0"},
+        {"smallest denormal", 0x00000001, "1E-45"},
+        {"largest float", 0x7F7FFFFF, "3.4028235E+38"},
+        {"positive infinity", 0x7F800000, "inf"},
+        {"negative infinity", 0xFF800000, "-inf"},
+        {"quiet NaN", 0x7FC00000, "nan"},
+        {"negative NaN", 0xFFC00000, "nan"},
+        {"NaN with a payload", 0x7FC12345, "nan"},
+        {"signalling NaN", 0x7F800001, "nan"},
+    };
+    for (const TCase& c : cases) {
+        TOESHeader header = Dated();
+        header.FixOffset = std::bit_cast<float>(c.bits);
+        header.Integration = std::bit_cast<float>(c.bits);
+        const std::vector<std::string> fields = ParseCsvRecord(CsvRecord("m42.oes", header));
+        const auto record = nlohmann::json::parse(JsonRecord("m42.oes", header));
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", c.bits);
+        const std::string bits = hex;
+        EXPECT_EQ(fields[Column("FixOffset")], c.text) << c.name;
+        EXPECT_EQ(fields[Column("FixOffset_bits")], bits) << c.name;
+        EXPECT_EQ(record["FixOffset_bits"], bits) << c.name;
+        const bool finite = std::isfinite(std::bit_cast<float>(c.bits));
+        // Integration is also the decoded exposure time, when it is one.
+        const bool exposure = finite && std::bit_cast<float>(c.bits) >= 0;
+        EXPECT_EQ(fields[Column("exposure_s")], exposure ? c.text : "") << c.name;
+        for (const char* name : {"FixOffset", "Integration"}) {
+            const auto& value = record[name];
+            if (!finite) {
+                EXPECT_EQ(value, std::string(c.text)) << c.name << " " << name;
+                continue;
+            }
+            ASSERT_TRUE(value.is_number_float()) << c.name << " " << name << ": " << value;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(value.get<double>())), c.bits)
+                << c.name << " " << name;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(
+                          static_cast<float>(std::strtod(fields[Column(name)].c_str(), nullptr))),
+                      c.bits)
+                << c.name << " " << name;
+        }
+    }
+}
+
+TEST(Catalog, JsonRecordsParseWithNullForWhatIsNotGiven) {
     TOESHeader header = Dated();
     header.Temperature = std::numeric_limits<float>::quiet_NaN();
     header.JulDat = -std::numeric_limits<float>::infinity();
@@ -123,8 +201,8 @@ TEST(Catalog, JsonRecordsParseWithNullForWhatIsNoNumber) {
     EXPECT_EQ(record["file"], "bild\xC3\xA4.oes");  // a name that is no UTF-8, as Windows-1252
     EXPECT_TRUE(record["date_obs"].is_null());
     EXPECT_TRUE(record["temperature_c"].is_null());
-    EXPECT_TRUE(record["Temperature"].is_null());
-    EXPECT_TRUE(record["JulDat"].is_null());
+    EXPECT_EQ(record["Temperature"], "nan");
+    EXPECT_EQ(record["JulDat"], "-inf");
     EXPECT_EQ(record["exposure_s"], 90.5);
     EXPECT_EQ(record["Integration"].dump(), "90.5");
     EXPECT_EQ(record["remark3"], "\"zitiert\" \\ \x01 \xC2\xB0");

@@ -143,8 +143,8 @@ TEST(FitsWriter, PixelsOfEachTypeStayRawWithTheRowsReversed) {
         {"Typ 9", 9, 16, 2, korimo::testing::Bytes16({-32768, 32767, -1, 0, 1000, -5}), "-32768",
          "32767"},
         {"Typ 32, NaN payloads and signalling NaN kept", 32, -32, 4,
-         FloatBits({0x7FC12345, 0x7F800001, 0xFFC00000, 0x80000000, 0x00000001, 0x3FC00000}), "-0",
-         "1.5"},
+         FloatBits({0x7FC12345, 0x7F800001, 0xFFC00000, 0x80000000, 0x00000001, 0x3FC00000}),
+         "-0.0", "1.5"},
         {"Typ 34, infinities", 34, -32, 4,
          FloatBits({0x7F800000, 0xFF800000, 0x7F7FFFFF, 0x3F800000, 0x00800000, 0xC0000000}), "",
          ""},
@@ -331,6 +331,45 @@ TEST(FitsWriter, KeywordsOfAKnownHeader) {
     EXPECT_STREQ(comment, "JulDat, float32 bits 0x7FC00000");
 }
 
+// A float field is a FITS real number and an int32 field an integer, so that a reader takes each
+// with its type: -0.0 keeps its sign, a whole float stays a float.
+TEST(FitsWriter, FloatKeywordsAreRealNumbersAndIntegersIntegers) {
+    struct TCase {
+        const char* name;
+        std::int32_t typ;
+        const char* keyword;
+        char type;           // as cfitsio classifies the value: 'F' real, 'I' integer
+        std::uint32_t bits;  // of a real value, as a float32
+    };
+    const TCase cases[] = {
+        {"negative zero", 32, "OESFIXOF", 'F', 0x80000000},
+        {"whole float field", 32, "OESMAXIM", 'F', 0x447A0000},   // 1000
+        {"whole exposure time", 32, "EXPTIME", 'F', 0x42700000},  // 60
+        {"whole largest value of a float image", 32, "DATAMAX", 'F', 0x447A0000},
+        {"whole smallest value of a float image", 32, "DATAMIN", 'F', 0x40A00000},  // 5
+        {"int32 field", 32, "OESDX", 'I', 0},
+        {"largest value of a 16-bit image", 9, "DATAMAX", 'I', 0},
+    };
+    for (const TCase& c : cases) {
+        TOESHeader header = MakeHeader(2, 1, c.typ);
+        header.FixOffset = -0.0f;
+        header.Maximum = 1000.0f;
+        header.Integration = 60.0f;
+        const auto pixels = c.typ == 32 ? korimo::testing::BytesFloat({1000.0f, 5.0f})
+                                        : korimo::testing::Bytes16({1000, 5});
+        TFitsFile fits(BuildFits(header, pixels.data(), kCreated));
+        const std::string value = fits.Value(c.keyword);
+        char type = 0;
+        int status = 0;
+        fits_get_keytype(value.data(), &type, &status);
+        EXPECT_EQ(type, c.type) << c.name << ": " << c.keyword << " = " << value;
+        if (c.type != 'F') continue;
+        double read = 0;
+        fits_read_key_dbl(fits.File(), c.keyword, &read, nullptr, &status);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(read)), c.bits) << c.name;
+    }
+}
+
 TEST(FitsWriter, RemarksAreTransliteratedToAscii) {
     TOESHeader header = MakeHeader(1, 1, 4);
     korimo::testing::SetRemark(header, 0,
@@ -348,6 +387,53 @@ TEST(FitsWriter, RemarksAreTransliteratedToAscii) {
     EXPECT_TRUE(fits.Has("LONGSTRN"));
     EXPECT_EQ(fits.String("OESBEM3"), "");
     EXPECT_EQ(korimo::exporter::FitsAscii("\x80\x7F\x01~ "), "???~ ");
+}
+
+// Every remark comes back whole through cfitsio, whatever it holds: apostrophes, which the card
+// doubles, and texts longer than one card, which continue on CONTINUE cards. Trailing blanks do
+// not count in a FITS string.
+TEST(FitsWriter, RemarksComeBackWhole) {
+    std::string ae33;  // 33 x "ae" from 33 x a-umlaut: 66 characters
+    for (int i = 0; i < 33; ++i) ae33 += "ae";
+    struct TCase {
+        const char* name;
+        std::string remark;  // Windows-1252 bytes
+        std::string text;    // as a FITS reader gives it back
+    };
+    const std::string quotes64(64, '\'');
+    const std::string issue = "Al's CCD, Bo's dome, Cy's car: it's clear. Observer's log: ok!!!";
+    const std::string inRows = "Tom's CCD; Ann's dome; it's 2'' seeing''. Observer's log: ok!!!";
+    const TCase cases[] = {
+        {"apostrophes push 64 characters past one card", issue, issue},
+        {"apostrophes in a row push 63 characters past one card", inRows, inRows},
+        {"64 apostrophes", quotes64, quotes64},
+        {"doubled apostrophe ends the first card", std::string(32, '\xE4') + "x'yz",
+         ae33.substr(0, 64) + "x'yz"},
+        {"doubled apostrophe would straddle the cards", std::string(33, '\xE4') + "'yz",
+         ae33 + "'yz"},
+        {"68 characters on one card", std::string(34, '\xE4'), ae33 + "ae"},
+        {"69 characters", std::string(34, '\xE4') + "!", ae33 + "ae!"},
+        {"first card shorter than 8 characters", "\xB0\xB0" + std::string(62, '\''),
+         "degdeg" + std::string(62, '\'')},
+        {"leading blanks", "   vorne", "   vorne"},
+        {"trailing blanks", "Rand   ", "Rand"},
+        {"trailing blanks of a continued remark", std::string(34, '\xE4') + "   ", ae33 + "ae"},
+        {"blanks at the split", std::string(33, '\xE4') + "    x", ae33 + "    x"},
+        {"ampersand at the end", "Ende&", "Ende&"},
+        {"ampersand at the end of a continued remark", std::string(34, '\xE4') + "&", ae33 + "ae&"},
+        {"ampersand before the split", std::string(33, '\xE4') + "&b", ae33 + "&b"},
+        {"apostrophe before a slash", "x' / y", "x' / y"},
+    };
+    for (const TCase& c : cases) {
+        TOESHeader header = MakeHeader(1, 1, 4);
+        korimo::testing::SetRemark(header, 0, c.remark);
+        korimo::testing::SetRemark(header, 1, "danach");
+        const auto pixels = korimo::testing::Bytes8({1});
+        TFitsFile fits(BuildFits(header, pixels.data(), kCreated));
+        EXPECT_EQ(fits.String("OESBEM1"), c.text) << c.name;
+        EXPECT_EQ(fits.String("OESBEM2"), "danach") << c.name;
+        EXPECT_TRUE(fits.ChecksumsHold()) << c.name;
+    }
 }
 
 TEST(FitsWriter, ValuesOutOfRangeGiveACommentInsteadOfTheKeyword) {

@@ -18,6 +18,7 @@
 #include "korimolib/file_kind.h"
 #include "korimolib/oes_reader.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 
@@ -177,49 +178,8 @@ TEST(ChangingFiles, PathsThatAreNoRegularFilesCannotBeOpened) {
         bool notRecognised = false;
         korimo::DetectFileKind(path, kind, notRecognised);
         EXPECT_TRUE(notRecognised);
-        EXPECT_EQ(ViewFile(path).MemoLines, std::vector<std::string>{korimo::view::kNotOESLine});
+        EXPECT_EQ(ViewFile(path).MemoLines, std::vector<std::string>{korimo::kNotOESLine});
     }
-}
-
-// Runs body as the user nobody in a child process when this process runs as root, since root
-// reads a file whatever its mode. Gives body's text, or why it could not run (a text of body's
-// that starts with "SKIP ").
-struct TChildRun {
-    bool ran = false;
-    std::string output;
-};
-
-TChildRun Outcome(const std::string& text) {
-    if (text.rfind("SKIP ", 0) == 0) return {false, text.substr(5)};
-    return {true, text};
-}
-
-TChildRun AsUnprivilegedUser(const std::function<std::string()>& body) {
-    if (geteuid() != 0) return Outcome(body());
-    int fds[2];
-    if (pipe(fds) != 0) return {false, "no pipe"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string text;
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            text = "SKIP setuid failed: " + std::string(std::strerror(errno));
-        } else {
-            text = body();
-        }
-        const ssize_t written = write(fds[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, buffer + n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {false, "the child failed"};
-    return Outcome(text);
 }
 
 TEST(ChangingFiles, AFileMadeUnreadableAfterDetectionCannotBeOpened) {
@@ -231,7 +191,7 @@ TEST(ChangingFiles, AFileMadeUnreadableAfterDetectionCannotBeOpened) {
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
 
-    const TChildRun run = AsUnprivilegedUser([&] {
+    const korimo::testing::TChildRun run = korimo::testing::RunUnprivileged([&] {
         const TFileViewResult result = ViewFile(path, [&] { chmod(path.c_str(), 0); });
         const int fd = open(path.c_str(), O_RDONLY);
         if (fd >= 0) {
@@ -242,8 +202,8 @@ TEST(ChangingFiles, AFileMadeUnreadableAfterDetectionCannotBeOpened) {
         for (const auto& line : result.MemoLines) text += line + "|";
         return text + (result.PreviewShown ? "shown" : "hidden");
     });
-    if (!run.ran) GTEST_SKIP() << run.output;
-    EXPECT_EQ(run.output, "|" + kCannotOpen + "|hidden");
+    if (!run.Ran) GTEST_SKIP() << run.Text;
+    EXPECT_EQ(run.Text, "|" + kCannotOpen + "|hidden");
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ hostile=${2:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Open to other users, so that the thumbnailer's test of a file without read permission can run
+# the installed program as nobody when the test runs as root.
+chmod 755 "$work"
 prefix=$work/prefix
 failures=0
 ok() { echo "ok    $*"; }
@@ -83,8 +86,27 @@ print(exposure.data.shape, exposure.header.date_obs)
         fail "python3 -c 'import korimo' from $pythondir: $check"
 fi
 
-validate "desktop-file-validate" '(error|warning):' \
-    desktop-file-validate "$prefix/share/applications/de.korimo.Korimo.desktop"
+entry=$prefix/share/applications/de.korimo.Korimo.desktop
+validate "desktop-file-validate" '(error|warning|hint):' desktop-file-validate "$entry"
+
+# The viewer's windows belong to the menu entry: under a virtual X server, their WM_CLASS (set by
+# Qt from the program's name) is the entry's StartupWMClass, by which a desktop groups them under
+# the entry's name and icon.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+window_class=$(QT_QPA_PLATFORM=xcb xvfb-run -a bash -c '
+    "$1" "$2" >/dev/null 2>&1 &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [[ -n "$window" ]] && xprop -id "$window" WM_CLASS
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true' - "$prefix/bin/korimo" "$demo" 2>&1 || true)
+# WM_CLASS(STRING) = "instance", "class"
+window_class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$window_class")
+if [[ -n "$window_class" && "$window_class" == "$entry_class" ]]; then
+    ok "WM_CLASS of the viewer's window: $window_class, the entry's StartupWMClass"
+else
+    fail "WM_CLASS of the viewer's window: '$window_class', StartupWMClass: '$entry_class'"
+fi
 validate "appstreamcli validate --no-net" '^[EW]:' \
     appstreamcli validate --no-net "$prefix/share/metainfo/de.korimo.Korimo.metainfo.xml"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korimolib/oes_reader.h"
 #include "rtl/errors.h"
 
 namespace {
@@ -191,6 +192,44 @@ TEST(FindDisplayRange, ShortStreamRaisesAndLeavesTheCuts) {
         EXPECT_THROW(FindDisplayRange(stream, 3, 4, low, high), korimo::rtl::EStreamReadError);
         EXPECT_EQ(low, 1234);
         EXPECT_EQ(high, 4321);
+    }
+}
+
+TEST(FindDisplayRangeWithoutGaps, TheGapsAreLeftOutAndTheOthersCutAsAlways) {
+    constexpr std::int16_t gap = korimo::kNoSample;
+    for (const TRangeCase& c : RangeCases()) {
+        SCOPED_TRACE(c.name);
+        // Gaps before, between and after the samples, as many as there are samples: counted,
+        // they would move both cuts.
+        std::vector<std::int16_t> withGaps = {gap};
+        for (const std::int16_t v : c.samples) {
+            withGaps.push_back(v);
+            withGaps.push_back(gap);
+        }
+        withGaps.pop_back();
+        korimo::rtl::TMemoryStream stream = StreamOf(withGaps);
+        std::int16_t low = -1;
+        std::int16_t high = -1;
+        korimo::FindDisplayRangeWithoutGaps(stream, 1, static_cast<std::int16_t>(withGaps.size()),
+                                            low, high);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+        EXPECT_EQ(stream.Position(), 2 * static_cast<std::int64_t>(withGaps.size()));
+    }
+}
+
+TEST(FindDisplayRangeWithoutGaps, OnlyGapsAreNoSamplesAndOtherValuesOutsideTheRangeRaise) {
+    korimo::rtl::TMemoryStream gaps = StreamOf({korimo::kNoSample, korimo::kNoSample});
+    std::int16_t low = 100;
+    std::int16_t high = 100;
+    korimo::FindDisplayRangeWithoutGaps(gaps, 1, 2, low, high);
+    EXPECT_EQ(low, 32766);
+    EXPECT_EQ(high, 0);
+    for (const std::int16_t outside : {std::int16_t{-2}, std::int16_t{32767}}) {
+        SCOPED_TRACE(outside);
+        korimo::rtl::TMemoryStream stream = StreamOf({5, outside, korimo::kNoSample});
+        EXPECT_THROW(korimo::FindDisplayRangeWithoutGaps(stream, 1, 3, low, high),
+                     korimo::rtl::EStreamReadError);
     }
 }
 

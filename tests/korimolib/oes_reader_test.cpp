@@ -511,6 +511,107 @@ TEST(ReadOESFile, AFloatThatCannotBeConvertedRaisesAndKeepsTheSamplesBefore) {
     }
 }
 
+// The tolerant reader, for pictures of every image: where ReadOESFile raises the floating-point
+// error, each value without a sample becomes kNoSample and the read goes on.
+TEST(ReadOESFileTolerant, AFloatWithoutASampleLeavesAGapAndTheReadGoesOn) {
+    constexpr std::int16_t gap = korimo::kNoSample;
+    struct TCase {
+        const char* name;
+        std::int32_t typ;
+        float maximum, minimum;
+        std::vector<float> pixels;  // 2 rows of 10
+        TSamples samples;
+        std::int16_t minSample, maxSample;
+    };
+    // A row of ten takes the eight-value path and then the one-value path.
+    const std::vector<float> ones(20, 1.0f);
+    const TCase cases[] = {
+        {"not-a-number, infinities and values beyond 32 bits, in both paths",
+         34,
+         0,
+         0,
+         {1, kNaN, 2, 0.25f,     0.5f, 1, 1, 1, kInf, -kInf,
+          1, 1,    1, 524288.0f, 1,    1, 1, 1, 1,    -524288.0625f},
+         {12288, gap,   24576, 3072, 6144,  12288, 12288, 12288, gap,   gap,
+          12288, 12288, 12288, gap,  12288, 12288, 12288, 12288, 12288, gap},
+         3072,
+         24576},
+        {"Typ 34, Minimum not a number: every value", 34, 0, kNaN, ones, TSamples(20, gap), 32766,
+         0},
+        {"Typ 32, Maximum not a number: every value, no error before the rows", 32, kNaN, 0, ones,
+         TSamples(20, gap), 32766, 0},
+        {"Typ 32, Minimum infinite: every value", 32, 0, kInf, ones, TSamples(20, gap), 32766, 0},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOESHeader header = MakeHeader(10, 2, c.typ);
+        header.Maximum = c.maximum;
+        header.Minimum = c.minimum;
+        const auto path = WriteOESFile(dir, "float.oes", header, BytesFloat(c.pixels));
+        TOutputs out;
+        korimo::ReadOESFileTolerant(path, out.samples, out.rows, out.columns, out.minSample,
+                                    out.maxSample, out.yeMoDa, out.hoMiSe, out.integration,
+                                    out.temperature, out.remarks, out.header, out.failed);
+        EXPECT_FALSE(out.failed);
+        EXPECT_EQ(out.Samples(), c.samples);
+        EXPECT_EQ(out.minSample, c.minSample);
+        EXPECT_EQ(out.maxSample, c.maxSample);
+        // ReadOESFile itself still raises on the same file.
+        TOutputs strict;
+        EXPECT_THROW(strict.Read(path), korimo::rtl::EInvalidOp);
+    }
+}
+
+TEST(ReadOESFileTolerant, EverythingElseAsReadOESFile) {
+    struct TCase {
+        const char* name;
+        TOESHeader header;
+        TBytes pixels;
+    };
+    TOESHeader float32 = MakeHeader(3, 2, 32);
+    float32.Maximum = 100;
+    float32.Minimum = -100;
+    const TCase cases[] = {
+        {"Typ 4", MakeHeader(3, 2, 4), Bytes8({0, 1, 2, 128, 254, 255})},
+        {"Typ 9", MakeHeader(3, 2, 9), Bytes16({-5, 0, 1000, 32767, 7, 8})},
+        {"Typ 32", float32, BytesFloat({0, 100, -100, -150, 50, 1})},
+        {"Typ 34", MakeHeader(3, 2, 34), BytesFloat({1, 2, 2.6f, 3, -0.5f, 0.001f})},
+        {"unsupported pixel type", MakeHeader(3, 2, 16), Bytes16({1, 2, 3, 4, 5, 6})},
+        {"pixels cut short", MakeHeader(3, 2, 9), Bytes16({1, 2, 3, 4})},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteOESFile(dir, "f.oes", c.header, c.pixels);
+        TOutputs strict;
+        TOutputs tolerant;
+        std::string strictError;
+        std::string tolerantError;
+        try {
+            strict.Read(path);
+        } catch (const korimo::rtl::ERtlError& e) {
+            strictError = e.Message();
+        }
+        try {
+            korimo::ReadOESFileTolerant(path, tolerant.samples, tolerant.rows, tolerant.columns,
+                                        tolerant.minSample, tolerant.maxSample, tolerant.yeMoDa,
+                                        tolerant.hoMiSe, tolerant.integration, tolerant.temperature,
+                                        tolerant.remarks, tolerant.header, tolerant.failed);
+        } catch (const korimo::rtl::ERtlError& e) {
+            tolerantError = e.Message();
+        }
+        EXPECT_EQ(tolerantError, strictError);
+        EXPECT_EQ(tolerant.failed, strict.failed);
+        EXPECT_EQ(tolerant.Samples(), strict.Samples());
+        EXPECT_EQ(tolerant.minSample, strict.minSample);
+        EXPECT_EQ(tolerant.maxSample, strict.maxSample);
+        EXPECT_EQ(tolerant.rows, strict.rows);
+        EXPECT_EQ(tolerant.columns, strict.columns);
+        EXPECT_EQ(std::memcmp(&tolerant.header, &strict.header, sizeof strict.header), 0);
+    }
+}
+
 TEST(ReadOESFile, TakesTheImageSizeAsTheLow16BitsOfDxAndDy) {
     struct TCase {
         const char* name;

@@ -164,6 +164,50 @@ TEST(FileView, FilesWithoutPreviewGetOneLine) {
     EXPECT_EQ(missing.MemoLines, std::vector<std::string>{"Dies ist keine OES-Datei"});
 }
 
+// The view as Korimo's own commands start it: from the OES test instead of the kind detection.
+// Only the decision differs; an OES file that both take is shown alike.
+TEST(FileView, StartedFromTheOESTestItTakesEveryOESHeaderAndSaysWhyNot) {
+    struct TCase {
+        const char* name;
+        std::vector<std::uint8_t> content;  // empty: no such file
+        std::string kindDetection;          // the one line, empty when shown
+        std::string oesTest;
+    };
+    const std::string cannotOpen =
+        "Die Datei kann nicht ge\xF6"
+        "ffnet werden";
+    std::vector<std::uint8_t> st4Sized = korimo::testing::OESFileBytes(MakeHeader(2, 2, 9), {});
+    st4Sized.resize(31872, 1);
+    const TCase cases[] = {
+        {"an OES file", korimo::testing::OESFileBytes(MakeHeader(2, 2, 9), Ramp16(4)), "", ""},
+        {"OES header in a file of the size of .ST4", st4Sized, "Dies ist keine OES-Datei", ""},
+        {"missing", {}, "Dies ist keine OES-Datei", cannotOpen},
+        {"text", {'h', 'a', 'l', 'l', 'o'}, "Dies ist keine OES-Datei", "Dies ist keine OES-Datei"},
+        {"unsupported pixel type", korimo::testing::OESFileBytes(MakeHeader(2, 2, 16), Ramp16(4)),
+         "Pixeltyp 16 wird nicht unterst\xFCtzt", "Pixeltyp 16 wird nicht unterst\xFCtzt"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.File("x.oes");
+        if (!c.content.empty()) korimo::testing::WriteFile(path, c.content);
+        for (const auto recognition :
+             {korimo::view::TRecognition::KindDetection, korimo::view::TRecognition::OESTest}) {
+            const bool oesTest = recognition == korimo::view::TRecognition::OESTest;
+            const std::string& line = oesTest ? c.oesTest : c.kindDetection;
+            const std::string what = std::string(c.name) + (oesTest ? ", OES test" : ", kinds");
+            TOESHeader header{};
+            korimo::TGreyTable table{};
+            const TFileViewResult result = ViewFile(path, header, table, nullptr, recognition);
+            EXPECT_FALSE(result.Error) << what;
+            EXPECT_EQ(result.PreviewShown, line.empty()) << what;
+            EXPECT_TRUE(result.MemoCleared) << what;
+            if (!line.empty()) {
+                EXPECT_EQ(result.MemoLines, std::vector<std::string>{line}) << what;
+            }
+        }
+    }
+}
+
 TEST(FileView, AnErrorWhileBuildingThePreviewLeavesTheMemoAlone) {
     TTempDir dir;
     const std::string path = WriteOESFile(dir, "short.oes", MakeExampleHeader(10, 10), Ramp16(55));
