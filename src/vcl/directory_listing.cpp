@@ -51,6 +51,14 @@ bool IsDirectory(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+std::string NearestExistingDirectory(const std::string& directory) {
+    fs::path path(directory);
+    while (!IsDirectory(path.native()) && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    return path.native();
+}
+
 QString VolumeRoot(const std::string& directory) {
     // Qt names paths by text; climb to the nearest directory whose name it can hold unchanged.
     fs::path path(directory);

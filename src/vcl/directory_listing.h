@@ -29,6 +29,10 @@ std::string CanonicalDirectory(const std::string& directory);
 
 bool IsDirectory(const std::string& path);
 
+// The directory itself where it is one, otherwise the nearest directory above it that is: where
+// the lists go when the directory they show is gone.
+std::string NearestExistingDirectory(const std::string& directory);
+
 // The root path of the mounted volume that holds directory, "/" where none is known.
 QString VolumeRoot(const std::string& directory);
 

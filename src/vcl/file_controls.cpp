@@ -236,7 +236,11 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
     }
 }
 
-void TDirectoryListBox::Refresh() {
+void TDirectoryListBox::Reread() {
+    if (watcher_.Lost()) {
+        SetDirectory(NearestExistingDirectory(directory_));
+        return;
+    }
     RefillKeepingTheCurrentEntry(
         *this, [this] { return Fill(); }, true);
 }
@@ -306,6 +310,9 @@ void TFileListBox::SetDirectory(const std::string& directory) {
 }
 
 void TFileListBox::Refresh() {
+    if (watcher_.Lost()) {
+        watcher_.Watch(directory_);  // whatever the path leads to now
+    }
     filling_ = true;
     RefillKeepingTheCurrentEntry(
         *this, [this] { return Fill(); }, false);

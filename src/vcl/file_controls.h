@@ -1,7 +1,8 @@
 // The three chained browser controls: drives, the directories of a drive, the files of a
 // directory. A drive is a mounted volume. Directories and files are named by the bytes of their
 // paths, as the file system gives them; the lists show each name as FileNameText does, with the
-// whole name as the entry's tooltip. Both lists follow the changes of the directory they show.
+// whole name as the entry's tooltip. Both lists follow the changes of the directory they show;
+// where the shown directory goes, they open the nearest directory that is still there.
 #pragma once
 
 #include <QComboBox>
@@ -52,6 +53,11 @@ public:
     // Opens directory, shown from the list's top; a path that is not a directory is ignored.
     void SetDirectory(const std::string& directory);
     void SetItemHeight(int height);
+    // Reads the directory again, as the list does after every change of it, keeping the current
+    // entry. Where the path no longer leads to the directory shown (it was removed, moved away or
+    // unmounted, or a mount covers it), opens the nearest directory that is still there as
+    // SetDirectory does.
+    void Reread();
 
     // Told the directory each time one is opened (the drive combo box listens here).
     std::function<void(const std::string&)> OnDirectoryShown;
@@ -61,11 +67,10 @@ protected:
 
 private:
     QListWidgetItem* Fill();
-    void Refresh();
 
     TFileListBox* fileList_ = nullptr;
     std::string directory_;
-    TDirectoryWatcher watcher_{[this] { Refresh(); }};
+    TDirectoryWatcher watcher_{[this] { Reread(); }};
 };
 
 // The files of a directory, hidden ones left out, sorted by name. Every change of the selected

@@ -327,6 +327,66 @@ TEST_F(DirectoryListTest, BothListsFollowTheChangesOfTheShownDirectoryKeepingThe
     EXPECT_EQ(clicks, 1);
 }
 
+// The shown directory goes from under the lists: they open the nearest directory that still
+// exists, as if the user had opened it (the file list follows, the change is told, no file is
+// selected), and watch it, so that new files in it appear.
+TEST_F(DirectoryListTest, AShownDirectoryThatGoesGivesWayToTheNearestThatStillExists) {
+    namespace fs = std::filesystem;
+    const std::string alpha = root_ + "/Alpha";
+    const std::string inner = root_ + "/beta/inner";
+    const struct {
+        const char* Name;
+        std::string Shown;
+        std::function<void()> Change;
+        std::string Opened;
+    } cases[] = {
+        {"removed", alpha, [&] { fs::remove_all(alpha); }, root_},
+        {"removed with the directory above it", inner, [&] { fs::remove_all(root_ + "/beta"); },
+         root_},
+        {"renamed", alpha, [&] { fs::rename(alpha, root_ + "/Gamma"); }, root_},
+        {"removed and made again at once", alpha,
+         [&] {
+             fs::remove_all(alpha);
+             fs::create_directory(alpha);
+         },
+         alpha},
+    };
+    std::vector<std::string> shown;
+    dirs_->OnDirectoryShown = [&shown](const std::string& directory) {
+        shown.push_back(directory);
+    };
+    int clicks = 0;
+    files_->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(root_ + "/Gamma");
+        fs::create_directories(inner);
+        fs::create_directories(alpha);
+        WriteFile(alpha + "/f.txt", std::string("x"));
+        WriteFile(inner + "/g.txt", std::string("x"));
+        dirs_->SetDirectory(c.Shown);
+        ASSERT_EQ(files_->count(), 1);
+        ASSERT_TRUE(files_->SelectFile(files_->item(0)->text().toStdString()));
+        clicks = 0;
+        shown.clear();
+
+        c.Change();
+        const std::string name = "neu-" + std::to_string(++number) + ".oes";
+        ASSERT_TRUE(korimo::testing::WaitFor([&] { return dirs_->Directory() == c.Opened; }));
+        WriteFile(c.Opened + "/" + name, std::string("x"));
+        EXPECT_TRUE(korimo::testing::WaitFor([&] {
+            return !files_->findItems(QString::fromStdString(name), Qt::MatchExactly).isEmpty();
+        }));
+        EXPECT_EQ(files_->Directory(), c.Opened);
+        EXPECT_EQ(Texts(*dirs_).mid(0, PathTexts(c.Opened).size()), PathTexts(c.Opened));
+        EXPECT_EQ(dirs_->currentItem()->text(), PathTexts(c.Opened).last());
+        EXPECT_EQ(shown, std::vector<std::string>{c.Opened});
+        EXPECT_TRUE(files_->FileName().empty());
+        EXPECT_EQ(clicks, 0);
+    }
+}
+
 TEST_F(DirectoryListTest, ADirectoryNamedInLatin1IsWatchedToo) {
     const std::string latin1 = root_ +
                                "/K\xE4"
