@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+#include <vector>
 
 #include "vcl/directory_listing.h"
 #include "vcl/text.h"
@@ -111,9 +114,9 @@ void FillFromTop(QListWidget& list, Fill fill, bool selectStart) {
 }
 
 // Fills list anew, keeping its scroll position and its current entry, selected or not and scrolled
-// into view, where that is still there; otherwise the start entry is current.
+// into view, where that is still there (true); otherwise the start entry is current (false).
 template <typename Fill>
-void RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart) {
+bool RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart) {
     const QListWidgetItem* current = list.currentItem();
     const std::string kept = current != nullptr ? BytesOf(*current) : std::string();
     const bool selected = current != nullptr && current->isSelected();
@@ -125,9 +128,37 @@ void RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart
     if (QListWidgetItem* item = current != nullptr ? FindEntry(list, kept) : nullptr) {
         SetCurrent(list, item, selected);
         list.scrollToItem(item);
-    } else if (start != nullptr) {
+        return true;
+    }
+    if (start != nullptr) {
         SetCurrent(list, start, selectStart);
     }
+    return false;
+}
+
+// The entry now in list that takes the place of the entry at row of before, which is gone: the
+// first one after it that is still there, or else the last one before it. Null where none is.
+struct TPlaceTaker {
+    QListWidgetItem* Entry = nullptr;
+    bool Follows = false;  // it followed the entry that went
+};
+
+TPlaceTaker PlaceTaker(const QListWidget& list, const std::vector<std::string>& before, int row) {
+    std::unordered_map<std::string, QListWidgetItem*> now;
+    for (int r = 0; r < list.count(); ++r) {
+        now.emplace(BytesOf(*list.item(r)), list.item(r));
+    }
+    for (std::size_t r = static_cast<std::size_t>(row) + 1; r < before.size(); ++r) {
+        if (const auto found = now.find(before[r]); found != now.end()) {
+            return {found->second, true};
+        }
+    }
+    for (int r = row - 1; r >= 0; --r) {
+        if (const auto found = now.find(before[static_cast<std::size_t>(r)]); found != now.end()) {
+            return {found->second, false};
+        }
+    }
+    return {};
 }
 
 std::string WorkingDirectory() {
@@ -292,8 +323,10 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
     SetUpList(*this);
+    // A fill blocks the list's signals: filling is no change of selection.
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!filling_ && !selectedItems().isEmpty()) {
+        tookThePlace_ = QPersistentModelIndex();
+        if (!selectedItems().isEmpty()) {
             CallEvent(OnClick, this);
         }
     });
@@ -302,10 +335,11 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
 
 void TFileListBox::SetDirectory(const std::string& directory) {
     directory_ = CanonicalDirectory(directory);
-    filling_ = true;
-    FillFromTop(
-        *this, [this] { return Fill(); }, false);
-    filling_ = false;
+    {
+        const QSignalBlocker quiet(this);
+        FillFromTop(
+            *this, [this] { return Fill(); }, false);
+    }
     watcher_.Watch(directory_);
 }
 
@@ -313,10 +347,27 @@ void TFileListBox::Refresh() {
     if (watcher_.Lost()) {
         watcher_.Watch(directory_);  // whatever the path leads to now
     }
-    filling_ = true;
-    RefillKeepingTheCurrentEntry(
-        *this, [this] { return Fill(); }, false);
-    filling_ = false;
+    std::vector<std::string> before;
+    for (int row = 0; row < count(); ++row) {
+        before.push_back(BytesOf(*item(row)));
+    }
+    const int current = currentRow();
+
+    const QSignalBlocker quiet(this);
+    tookThePlace_ = QPersistentModelIndex();
+    if (RefillKeepingTheCurrentEntry(
+            *this, [this] { return Fill(); }, false) ||
+        current < 0) {
+        return;
+    }
+    const TPlaceTaker taker = PlaceTaker(*this, before, current);
+    if (taker.Entry != nullptr) {
+        SetCurrent(*this, taker.Entry, false);
+        scrollToItem(taker.Entry);
+        if (taker.Follows) {
+            tookThePlace_ = QPersistentModelIndex(indexFromItem(taker.Entry));
+        }
+    }
 }
 
 QListWidgetItem* TFileListBox::Fill() {
@@ -359,12 +410,17 @@ void TFileListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent* event) {
-    // With nothing selected yet, the first arrow key selects the entry under the focus frame.
+    // With nothing selected, the first arrow key selects the entry under the focus frame; Up
+    // selects the one above it where the focus took the place of an entry that went.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() &&
         currentItem() != nullptr) {
-        currentItem()->setSelected(true);
-        scrollToItem(currentItem());
+        int row = currentRow();
+        if (event->key() == Qt::Key_Up && currentIndex() == tookThePlace_ && row > 0) {
+            --row;
+        }
+        SetCurrent(*this, item(row), true);
+        scrollToItem(item(row));
         event->accept();
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <functional>
 #include <map>
@@ -74,7 +75,9 @@ private:
 };
 
 // The files of a directory, hidden ones left out, sorted by name. Every change of the selected
-// entry, by mouse or keyboard, and a click on the selected entry raise OnClick.
+// entry, by mouse or keyboard, and a click on the selected entry raise OnClick; filling the list
+// never does. The list follows the changes of its directory. When the entry under the focus goes,
+// the focus takes its place: on the entry that followed it, at the end on the one before.
 class TFileListBox : public QListWidget {
 public:
     explicit TFileListBox(QWidget* parent);
@@ -102,7 +105,9 @@ private:
     void Refresh();
 
     std::string directory_;
-    bool filling_ = false;
+    // The entry that took the place of the entry under the focus when that went: Up goes to the
+    // entry above it, since the place lies between the two.
+    QPersistentModelIndex tookThePlace_;
     TDirectoryWatcher watcher_{[this] { Refresh(); }};
 };
 

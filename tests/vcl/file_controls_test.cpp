@@ -13,7 +13,9 @@
 #include <QToolTip>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oes_fixture.h"
@@ -187,6 +189,68 @@ TEST_F(FileListTest, SelectingAFileByNameScrollsItIntoViewAndRaisesTheClick) {
     EXPECT_FALSE(files_->SelectFile("f9999"));
     EXPECT_FALSE(files_->SelectFile(".hidden"));
     EXPECT_EQ(clicks_.size(), 1u);
+}
+
+// The user views a file and it is renamed or removed from a shell: the list keeps the place,
+// the focus on the entry that followed it (or, at the end, on the one before), nothing selected,
+// so that the main window keeps what it shows. The next arrow key goes on from that place.
+TEST_F(FileListTest, WhenTheSelectedFileGoesTheFocusKeepsItsPlaceWithoutASelection) {
+    const struct {
+        const char* Name;
+        const char* Selected;
+        std::vector<std::string> Removed;
+        const char* Renamed;  // the first of Removed under a new name, if not null
+        const char* Focus;
+        const char* Down;  // selected by the next Down arrow
+        const char* Up;    // selected by the next Up arrow instead
+    } cases[] = {
+        {"renamed in the middle", "b.txt", {"b.txt"}, "z.txt", "c", "c", "A.oes"},
+        {"removed in the middle", "b.txt", {"b.txt"}, nullptr, "c", "c", "A.oes"},
+        {"removed at the end", "c", {"c"}, nullptr, "b.txt", "b.txt", "b.txt"},
+        {"removed at the top", "A.oes", {"A.oes"}, nullptr, "b.txt", "b.txt", "b.txt"},
+        {"removed with the one after it", "A.oes", {"A.oes", "b.txt"}, nullptr, "c", "c", "c"},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+            SCOPED_TRACE(std::string(c.Name) + (key == Qt::Key_Down ? ", down" : ", up"));
+            for (const char* name : {"A.oes", "b.txt", "c"}) WriteFile(dir_.File(name), "x");
+            std::filesystem::remove(dir_.File("z.txt"));
+            files_->SetDirectory(dir_.Path().native());
+            ASSERT_TRUE(files_->SelectFile(c.Selected));
+            clicks_.clear();
+
+            if (c.Renamed != nullptr) {
+                std::filesystem::rename(dir_.File(c.Removed.front()), dir_.File(c.Renamed));
+            }
+            for (const std::string& name : c.Removed) std::filesystem::remove(dir_.File(name));
+            ASSERT_TRUE(korimo::testing::WaitFor(
+                [&] { return files_->findItems(c.Selected, Qt::MatchExactly).isEmpty(); }));
+            ASSERT_NE(files_->currentItem(), nullptr);
+            EXPECT_EQ(files_->currentItem()->text(), QString::fromUtf8(c.Focus));
+            EXPECT_TRUE(files_->FileName().empty());
+            EXPECT_TRUE(clicks_.empty());
+
+            QTest::keyClick(files_, key);
+            EXPECT_EQ(clicks_,
+                      std::vector<std::string>{PathOf(key == Qt::Key_Down ? c.Down : c.Up)});
+        }
+    }
+}
+
+// An error that cuts a fill short (here raised by a listener of the list's focus) must not leave
+// the list deaf: the user's next click still reaches OnClick.
+TEST_F(FileListTest, AFillCutShortByAnErrorLeavesTheClickWorking) {
+    bool fail = true;
+    const QMetaObject::Connection failing = QObject::connect(
+        files_->selectionModel(), &QItemSelectionModel::currentChanged, files_, [&fail] {
+            if (std::exchange(fail, false)) throw std::runtime_error("cut short");
+        });
+    EXPECT_THROW(files_->SetDirectory(dir_.Path().native()), std::runtime_error);
+    QObject::disconnect(failing);
+    ASSERT_EQ(Texts(*files_), (QStringList{"A.oes", "b.txt", "c"}));
+
+    QTest::mouseClick(files_->viewport(), Qt::LeftButton, {}, RowCentre(*files_, 1));
+    EXPECT_EQ(clicks_, std::vector<std::string>{PathOf("b.txt")});
 }
 
 class DirectoryListTest : public ::testing::Test {
