@@ -70,6 +70,18 @@ QString VolumeRoot(const std::string& directory) {
     return root.isEmpty() ? QDir::rootPath() : root;
 }
 
+QStringList MountedVolumeRoots() {
+    QStringList roots{QDir::rootPath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady()) {
+            roots << volume.rootPath();
+        }
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.removeDuplicates();
+    return roots;
+}
+
 std::string PathBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }

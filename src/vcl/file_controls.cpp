@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -173,25 +172,9 @@ std::string WorkingDirectory() {
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     const std::string working = WorkingDirectory();
     const QString workingRoot = VolumeRoot(working);
-
-    QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady()) {
-            roots << volume.rootPath();
-        }
-    }
-    if (!roots.contains(workingRoot)) {
-        roots << workingRoot;
-    }
-    std::sort(roots.begin(), roots.end());
-    roots.removeDuplicates();
-    for (const QString& root : roots) {
-        currentDirectories_[root] = PathBytes(root);
-    }
     currentDirectories_[workingRoot] = working;
-
-    addItems(roots);
-    setCurrentIndex(static_cast<int>(roots.indexOf(workingRoot)));
+    volumes_ = MountedVolumeRoots();
+    ShowDrives(workingRoot);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { DriveChosen(index); });
 }
 
@@ -208,24 +191,54 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList) {
     }
 }
 
+void TDriveComboBox::SetVolumes(const QStringList& roots) {
+    volumes_ = roots;
+    ShowDrives(Drive());
+}
+
+void TDriveComboBox::MountsChanged() {
+    SetVolumes(MountedVolumeRoots());
+    // A volume mounted over the shown directory, or the shown volume unmounted, takes the shown
+    // directory from under the lists.
+    if (dirList_ != nullptr) {
+        dirList_->Reread();
+    }
+}
+
+void TDriveComboBox::ShowDrives(const QString& current) {
+    QStringList roots = volumes_;
+    if (!current.isEmpty()) {
+        roots << current;
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.removeDuplicates();
+    for (const QString& root : roots) {
+        currentDirectories_.try_emplace(root, PathBytes(root));
+    }
+    QStringList shown;
+    for (int index = 0; index < count(); ++index) {
+        shown << itemText(index);
+    }
+    // The list follows the file system and the directory list; no user chose anything.
+    const QSignalBlocker quiet(this);
+    if (shown != roots) {
+        clear();
+        addItems(roots);
+    }
+    setCurrentIndex(static_cast<int>(roots.indexOf(current)));
+}
+
 void TDriveComboBox::DriveChosen(int index) {
-    if (following_ || index < 0 || dirList_ == nullptr) {
+    if (index < 0 || dirList_ == nullptr) {
         return;
     }
-    dirList_->SetDirectory(currentDirectories_[itemText(index)]);
+    dirList_->SetDirectory(NearestExistingDirectory(currentDirectories_[itemText(index)]));
 }
 
 void TDriveComboBox::DirectoryShown(const std::string& directory) {
     const QString root = VolumeRoot(directory);
     currentDirectories_[root] = directory;
-    int index = findText(root, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        addItem(root);
-        index = count() - 1;
-    }
-    following_ = true;
-    setCurrentIndex(index);
-    following_ = false;
+    ShowDrives(root);
 }
 
 // TDirectoryListBox

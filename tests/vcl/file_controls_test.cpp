@@ -2,6 +2,8 @@
 #include "vcl/file_controls.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,9 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -44,6 +49,20 @@ QStringList Texts(const QListWidget& list) {
     for (int row = 0; row < list.count(); ++row) {
         texts << list.item(row)->text();
     }
+    return texts;
+}
+
+QStringList Items(const QComboBox& box) {
+    QStringList items;
+    for (int index = 0; index < box.count(); ++index) {
+        items << box.itemText(index);
+    }
+    return items;
+}
+
+QStringList Sorted(QStringList texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.removeDuplicates();
     return texts;
 }
 
@@ -497,6 +516,153 @@ TEST(DriveComboBoxTest, FollowsTheDirectoryListOntoAnotherVolume) {
     const std::string target = Canonical(dir.Path());
     dirs->SetDirectory(target);
     EXPECT_EQ(drives->Drive(), VolumeOf(target));
+}
+
+// The drive list takes the volumes it is told of; the watch of the mount table tells it, and the
+// test below mounts for real where it can.
+TEST(DriveComboBoxTest, ListsTheVolumesItIsToldOfAndTheShownOneWithoutChoosingAny) {
+    TTempDir dir;
+    const QString a = QString::fromStdString(Canonical(dir.Path())) + "/usb-a";
+    const QString b = QString::fromStdString(Canonical(dir.Path())) + "/usb-b";
+    std::filesystem::create_directory(a.toStdString());
+    std::filesystem::create_directory(b.toStdString());
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
+    drives->SetDirList(dirs);
+    const QString shown = drives->Drive();
+    const std::string working = dirs->Directory();
+
+    const struct {
+        const char* Name;
+        QStringList Volumes;
+    } steps[] = {
+        {"two mounted", {b, "/", a}},
+        {"one of them unmounted", {"/", b}},
+        {"the shown one no longer among them", {b}},
+        {"no change", {b}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        drives->SetVolumes(step.Volumes);
+        EXPECT_EQ(Items(*drives), Sorted(step.Volumes + QStringList{shown}));
+        EXPECT_EQ(drives->Drive(), shown);
+        EXPECT_EQ(dirs->Directory(), working);
+    }
+
+    // A volume that came is chosen as any other: the directory list opens its root.
+    drives->setCurrentIndex(drives->findText(b));
+    EXPECT_EQ(dirs->Directory(), b.toStdString());
+}
+
+// A mount table of the test program's own, so that nothing mounted here is seen outside: empty
+// when there is one, otherwise why not.
+std::string OwnMountTable() {
+    static const std::string why = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return std::string("making / private: ") + std::strerror(errno);
+        }
+        return {};
+    }();
+    return why;
+}
+
+// A small memory file system mounted on path for as long as it lives.
+class TMemoryVolume {
+public:
+    explicit TMemoryVolume(std::string path) : path_(std::move(path)) {
+        if (::mount("korimo-test", path_.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            error_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~TMemoryVolume() { Unmount(); }
+    TMemoryVolume(const TMemoryVolume&) = delete;
+    TMemoryVolume& operator=(const TMemoryVolume&) = delete;
+
+    const std::string& Error() const { return error_; }
+    void Unmount() {
+        if (error_.empty() && !unmounted_) {
+            unmounted_ =
+                ::umount2(path_.c_str(), 0) == 0 || ::umount2(path_.c_str(), MNT_DETACH) == 0;
+        }
+    }
+
+private:
+    std::string path_;
+    std::string error_;
+    bool unmounted_ = false;
+};
+
+TEST(DriveComboBoxTest, AVolumeMountedOrUnmountedWhileShownComesAndGoesWithTheLists) {
+    namespace fs = std::filesystem;
+    if (const std::string why = OwnMountTable(); !why.empty()) {
+        GTEST_SKIP() << "no mount table of its own, so nothing is mounted: " << why;
+    }
+    TTempDir dir;
+    const std::string top = Canonical(dir.Path());
+    const std::string usb = top + "/usb";
+    fs::create_directory(usb);
+
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
+    auto* files = new korimo::vcl::TFileListBox(&form);
+    drives->SetDirList(dirs);
+    dirs->SetFileList(files);
+    dirs->SetDirectory(top);
+    const QString home = drives->Drive();
+    int clicks = 0;
+    files->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
+    const auto listed = [&] { return drives->findText(QString::fromStdString(usb)) >= 0; };
+
+    // Mounted: listed, and nothing else changes.
+    auto volume = std::make_unique<TMemoryVolume>(usb);
+    if (!volume->Error().empty()) GTEST_SKIP() << "cannot mount here: " << volume->Error();
+    ASSERT_TRUE(korimo::testing::WaitFor(listed));
+    EXPECT_EQ(drives->Drive(), home);
+    EXPECT_EQ(dirs->Directory(), top);
+
+    // Chosen: its root is opened; left and chosen again after the directory last shown on it
+    // went: the nearest that is still there is opened.
+    WriteFile(usb + "/stern.oes", std::string("x"));
+    fs::create_directory(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(QString::fromStdString(usb)));
+    EXPECT_EQ(dirs->Directory(), usb);
+    EXPECT_EQ(Texts(*files), QStringList{"stern.oes"});
+    dirs->SetDirectory(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(home));
+    EXPECT_EQ(dirs->Directory(), top);
+    fs::remove(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(QString::fromStdString(usb)));
+    EXPECT_EQ(dirs->Directory(), usb);
+
+    // Unmounted while a file on it is selected: it goes from the list, and the lists open the
+    // directory it was mounted on, now empty, without a click.
+    fs::create_directory(usb + "/nacht");
+    WriteFile(usb + "/nacht/mond.oes", std::string("x"));
+    dirs->SetDirectory(usb + "/nacht");
+    ASSERT_TRUE(files->SelectFile("mond.oes"));
+    clicks = 0;
+    volume->Unmount();
+    ASSERT_TRUE(korimo::testing::WaitFor([&] { return !listed(); }));
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return dirs->Directory() == usb; }));
+    EXPECT_EQ(drives->Drive(), home);
+    EXPECT_EQ(files->Directory(), usb);
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(clicks, 0);
+
+    // Mounted over the directory shown: the lists show the volume, and follow its changes.
+    volume = std::make_unique<TMemoryVolume>(usb);
+    ASSERT_TRUE(volume->Error().empty()) << volume->Error();
+    EXPECT_TRUE(
+        korimo::testing::WaitFor([&] { return drives->Drive() == QString::fromStdString(usb); }));
+    WriteFile(usb + "/komet.oes", std::string("x"));
+    EXPECT_TRUE(
+        korimo::testing::WaitFor([&] { return Texts(*files) == QStringList{"komet.oes"}; }));
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace
