@@ -8,10 +8,10 @@
 
 #include "export/export_errors.h"
 #include "export/header_values.h"
-#include "export/number_texts.h"
 #include "export/oes_input.h"
 #include "export/raw_fields.h"
 #include "rtl/cp1252.h"
+#include "rtl/number_text.h"
 
 namespace korimo::exporter {
 
@@ -34,7 +34,7 @@ template <typename T>
 TCell Real(T x) {
     if (std::isnan(x)) return TNotFinite{"nan"};
     if (std::isinf(x)) return TNotFinite{x < 0 ? "-inf" : "inf"};
-    return TReal{RoundTripText(x)};
+    return TReal{rtl::RoundTripText(x)};
 }
 
 template <typename T, typename F>
@@ -77,10 +77,10 @@ std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
                 break;
             case TFieldKind::Float32:
                 cells.push_back(Real(Float32Field(header, field)));
-                cells.emplace_back(BitsText(Float32Field(header, field)));
+                cells.emplace_back(rtl::BitsText(Float32Field(header, field)));
                 break;
             case TFieldKind::Bytes:
-                cells.emplace_back(HexText(FieldBytes(header, field), field.Size));
+                cells.emplace_back(rtl::HexText(FieldBytes(header, field), field.Size));
                 break;
         }
     }

@@ -21,10 +21,10 @@
 #include "export/fits_checksum.h"
 #include "export/fits_pixels.h"
 #include "export/header_values.h"
-#include "export/number_texts.h"
 #include "export/oes_input.h"
 #include "export/raw_fields.h"
 #include "korimodef/korimodef.h"
+#include "rtl/number_text.h"
 #include "rtl/system_errors.h"
 
 namespace korimo::exporter {
@@ -167,11 +167,11 @@ public:
     void Float(const char* keyword, float value, const std::string& name,
                const std::string& place) {
         if (std::isfinite(value)) {
-            Number(keyword, RoundTripText(value), name + ", float32 " + place);
+            Number(keyword, rtl::RoundTripText(value), name + ", float32 " + place);
             return;
         }
         String(keyword, std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity"),
-               name + ", float32 bits 0x" + BitsText(value));
+               name + ", float32 bits 0x" + rtl::BitsText(value));
     }
     // A printable ASCII string, without its trailing blanks, which FITS strings do not keep.
     // One that does not fit one card, its apostrophes doubled, continues on CONTINUE cards, the
@@ -273,22 +273,22 @@ void WriteStandardKeywords(TKeywords& keys, const TOESHeader& header, const TVal
     if (const auto& start = values.Start.Value) {
         keys.String("DATE-OBS", start->IsoText(), "start of exposure, camera system's clock");
         const long double mjd = start->Mjd();
-        keys.Number("MJD-OBS", FixedText(static_cast<double>(mjd), 8),
+        keys.Number("MJD-OBS", rtl::FixedTextHalfEven(static_cast<double>(mjd), 8),
                     "Modified Julian Date of DATE-OBS");
-        keys.Number("JD", FixedText(static_cast<double>(mjd + 2400000.5L), 8),
+        keys.Number("JD", rtl::FixedTextHalfEven(static_cast<double>(mjd + 2400000.5L), 8),
                     "Julian Date of DATE-OBS");
     } else {
         missing.push_back("No DATE-OBS, MJD-OBS, JD: " + values.Start.Problem);
     }
 
     if (values.Exposure.Value) {
-        keys.Number("EXPTIME", RoundTripText(*values.Exposure.Value),
+        keys.Number("EXPTIME", rtl::RoundTripText(*values.Exposure.Value),
                     "[s] exposure time (Integration)");
     } else {
         missing.push_back("No EXPTIME: " + values.Exposure.Problem);
     }
     if (values.Temperature.Value) {
-        keys.Number("CCD-TEMP", RoundTripText(*values.Temperature.Value),
+        keys.Number("CCD-TEMP", rtl::RoundTripText(*values.Temperature.Value),
                     "[deg C] CCD temperature (Temperature)");
     } else {
         missing.push_back("No CCD-TEMP: " + values.Temperature.Problem);
@@ -298,26 +298,28 @@ void WriteStandardKeywords(TKeywords& keys, const TOESHeader& header, const TVal
     const auto& dec = values.Declination.Value;
     if (ra) keys.String("OBJCTRA", ra->Sexagesimal, "right ascension of the object (Rektas)");
     if (dec) keys.String("OBJCTDEC", dec->Sexagesimal, "declination of the object (Deklin)");
-    if (ra) keys.Number("RA", FixedText(ra->Degrees, 8), "[deg] right ascension (Rektas)");
-    if (dec) keys.Number("DEC", FixedText(dec->Degrees, 8), "[deg] declination (Deklin)");
+    if (ra)
+        keys.Number("RA", rtl::FixedTextHalfEven(ra->Degrees, 8), "[deg] right ascension (Rektas)");
+    if (dec)
+        keys.Number("DEC", rtl::FixedTextHalfEven(dec->Degrees, 8), "[deg] declination (Deklin)");
     if (!ra) missing.push_back("No OBJCTRA, RA: " + values.RightAscension.Problem);
     if (!dec) missing.push_back("No OBJCTDEC, DEC: " + values.Declination.Problem);
 
     if (values.Latitude.Value) {
-        keys.Number("SITELAT", FixedText(*values.Latitude.Value, 8),
+        keys.Number("SITELAT", rtl::FixedTextHalfEven(*values.Latitude.Value, 8),
                     "[deg] site latitude, north positive (Latitude)");
     } else {
         missing.push_back("No SITELAT: " + values.Latitude.Problem);
     }
     std::string longitudeNote;
     if (const auto& site = values.Longitude.Value) {
-        keys.Number("SITELONG", FixedText(site->EastDegrees, 8),
+        keys.Number("SITELONG", rtl::FixedTextHalfEven(site->EastDegrees, 8),
                     "[deg] site longitude, east positive (Longitude)");
         longitudeNote = std::string("SITELONG: Longitude is stored ") +
                         (site->StoredWestPositive ? "west" : "east") +
                         " positive: the local sidereal time of DATE-OBS (as UT) at the site "
                         "differs from StarTime by " +
-                        FixedText(site->Difference, 1) + " s" +
+                        rtl::FixedTextHalfEven(site->Difference, 1) + " s" +
                         (site->BothSignsAgree ? " (both signs agree; the closer was taken)" : "");
     } else {
         missing.push_back("No SITELONG: " + values.Longitude.Problem);
@@ -365,10 +367,11 @@ void WriteRawKeywords(TKeywords& keys, const TOESHeader& header) {
                          at += kReservedBytesPerKeyword, ++n) {
                         const std::size_t count =
                             std::min(kReservedBytesPerKeyword, field.Size - at);
-                        keys.String(
-                            (field.Keyword + std::to_string(n)).c_str(), HexText(bytes + at, count),
-                            std::string(field.Name) + ", " + std::to_string(field.Offset + at) +
-                                ".." + std::to_string(field.Offset + at + count - 1));
+                        keys.String((field.Keyword + std::to_string(n)).c_str(),
+                                    rtl::HexText(bytes + at, count),
+                                    std::string(field.Name) + ", " +
+                                        std::to_string(field.Offset + at) + ".." +
+                                        std::to_string(field.Offset + at + count - 1));
                     }
                 }
                 break;
@@ -433,7 +436,7 @@ TDecoded<std::string> Extreme(T v, bool empty, bool allNaN) {
     if constexpr (std::numeric_limits<T>::is_integer) {
         return {std::to_string(v), {}};
     } else {
-        if (std::isfinite(v)) return {RoundTripText(v), {}};
+        if (std::isfinite(v)) return {rtl::RoundTripText(v), {}};
         return {std::nullopt, std::string("a pixel is ") + (v < 0 ? "-" : "+") + "infinity"};
     }
 }
