@@ -7,8 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "export/sky_time.h"
 #include "korimolib/oes_reader.h"
+#include "korimolib/sky_time.h"
 
 namespace korimo::demo {
 
@@ -130,11 +130,11 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     header.HoMiSe = 75907.0f + static_cast<float>(field.seed % 600);  // about 21:05
     // The site lies 8 degrees east of Greenwich. The camera system counts longitudes west
     // positive, and its clock keeps UT: StarTime is the local sidereal time of the exposure.
-    const std::int64_t mjd = exporter::ModifiedJulianDay(2000, 2, day);
+    const std::int64_t mjd = ModifiedJulianDay(2000, 2, day);
     header.StarTime =
-        static_cast<float>(exporter::LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
+        static_cast<float>(LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
     header.JulDat = static_cast<float>(static_cast<long double>(mjd) + 2400000.5L +
-                                       header.HoMiSe / exporter::kSecondsPerDay);
+                                       header.HoMiSe / kSecondsPerDay);
     header.SeqNum = static_cast<std::int32_t>(field.seed);
     header.FrameNum = 1;
     header.ImagStat = 0;

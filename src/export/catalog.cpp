@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "export/export_errors.h"
-#include "export/header_values.h"
 #include "export/oes_input.h"
-#include "export/raw_fields.h"
+#include "korimolib/header_values.h"
+#include "korimolib/raw_fields.h"
 #include "rtl/cp1252.h"
 #include "rtl/number_text.h"
 

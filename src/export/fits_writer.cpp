@@ -20,10 +20,10 @@
 #include "export/export_errors.h"
 #include "export/fits_checksum.h"
 #include "export/fits_pixels.h"
-#include "export/header_values.h"
 #include "export/oes_input.h"
-#include "export/raw_fields.h"
 #include "korimodef/korimodef.h"
+#include "korimolib/header_values.h"
+#include "korimolib/raw_fields.h"
 #include "rtl/number_text.h"
 #include "rtl/system_errors.h"
 

@@ -1,6 +1,6 @@
 // The decoded header values that the FITS writer and the catalogue share: calendar, sidereal
-// time, the longitude's sign, the sensible ranges and the number texts.
-#include "export/header_values.h"
+// time, the longitude's sign and the sensible ranges.
+#include "korimolib/header_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,13 @@
 #include <limits>
 #include <string>
 
-#include "export/raw_fields.h"
-#include "export/sky_time.h"
+#include "korimolib/raw_fields.h"
+#include "korimolib/sky_time.h"
 #include "oes_fixture.h"
 
 namespace {
 
-using namespace korimo::exporter;
-using korimo::TOESHeader;
+using namespace korimo;
 using korimo::testing::MakeHeader;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -1,11 +1,11 @@
-#include "export/header_values.h"
+#include "korimolib/header_values.h"
 
 #include <cmath>
 
-#include "export/sky_time.h"
+#include "korimolib/sky_time.h"
 #include "rtl/number_text.h"
 
-namespace korimo::exporter {
+namespace korimo {
 
 namespace {
 
@@ -175,4 +175,4 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
     return values;
 }
 
-}  // namespace korimo::exporter
+}  // namespace korimo
