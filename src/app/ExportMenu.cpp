@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "export/atomic_file.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
+#include "rtl/atomic_file.h"
 #include "vcl/application.h"
 #include "vcl/directory_listing.h"
 #include "vcl/file_controls.h"
@@ -137,10 +137,10 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
         vcl::TBusyCursor hourglass;
         try {
             const TDialogPath::TChosen output = dialogPath.Map(chosen);
-            if (output.Bytes.empty()) throw exporter::EOutputError(kMsgPathNotExact);
+            if (output.Bytes.empty()) throw rtl::EOutputError(kMsgPathNotExact);
             // A file that the dialog did not name is never replaced: it has not asked.
-            if (!output.Asked && exporter::PathExists(output.Bytes)) {
-                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            if (!output.Asked && rtl::PathExists(output.Bytes)) {
+                throw rtl::EOutputError(rtl::kMsgOutputExists);
             }
             how.Write(input, output.Bytes, output.Asked);
         } catch (...) {

@@ -13,11 +13,11 @@
 
 #include "batch.h"
 #include "demo/demo_files.h"
-#include "export/atomic_file.h"
 #include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
 #include "messages.h"
+#include "rtl/atomic_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
@@ -283,6 +283,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // An interrupted fits or png leaves no temporary file behind.
-    korimo::exporter::RemoveTemporaryFilesOnSignals();
+    korimo::rtl::RemoveTemporaryFilesOnSignals();
     return korimo::cli::CloseStandardOutput(Run(argc, argv));
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "export/atomic_file.h"
 #include "export/oes_input.h"
 #include "export/png_file.h"
 #include "korimodef/korimodef.h"
@@ -15,6 +14,7 @@
 #include "korimolib/oes_header.h"
 #include "korimolib/oes_reader.h"
 #include "korimolib/preview_bitmap.h"
+#include "rtl/atomic_file.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 
@@ -79,11 +79,11 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
 }
 
 void WriteScaledPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                    bool overwrite, TFolderSyncs* folders) {
+                    bool overwrite, rtl::TFolderSyncs* folders) {
     const TGreyImage grey = ReadGreyImage(inputPath);
     const TRgbImage scaled =
         ScaleDown(grey.Image, FitWithin(grey.Image.Width, grey.Image.Height, maxSize));
-    TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath);
     file.Open();
     WriteRgbPng(file, scaled);
     file.Commit(overwrite, folders);
@@ -114,7 +114,7 @@ TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap) {
 }
 
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, TFolderSyncs* folders) {
+                     bool overwrite, rtl::TFolderSyncs* folders) {
     if (maxSize < 0) throw std::invalid_argument("WritePreviewPng: maxSize below 0");
     if (maxSize > 0) {
         WriteScaledPng(inputPath, outputPath, maxSize, overwrite, folders);
@@ -133,7 +133,7 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
     const TIndexedImage image = PreviewImageOf(view.Bitmap);
     if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(kMsgEmptyPreview);
 
-    TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath);
     file.Open();
     WritePalettePng(file, image);
     file.Commit(overwrite, folders);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "export/area_scale.h"
-#include "export/atomic_file.h"
 #include "export/export_errors.h"
+#include "rtl/atomic_file.h"
 #include "rtl/memory_stream.h"
 
 namespace korimo::exporter {
@@ -55,6 +55,6 @@ TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap);
 // folders: where the output's folder is noted to be synced later (TAtomicFile::Commit); without
 // it the folder is synced at once.
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, TFolderSyncs* folders = nullptr);
+                     bool overwrite, rtl::TFolderSyncs* folders = nullptr);
 
 }  // namespace korimo::exporter

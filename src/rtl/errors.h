@@ -49,6 +49,12 @@ public:
     using ERtlError::ERtlError;
 };
 
+// An output file that cannot be made; the message names the reason.
+class EOutputError : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
 // The messages, Windows-1252.
 inline constexpr const char* kMsgEndOfFile = "Lesen nach Dateiende (EOF)";
 inline constexpr const char* kMsgReadFault = "E/A-Fehler beim Lesen der Datei";
@@ -61,6 +67,8 @@ inline constexpr const char* kMsgStreamRead =
     "ber das Ende des Speicherstroms";
 inline constexpr const char* kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
 inline constexpr const char* kMsgUnknownError = "Unbekannter Fehler";
+inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
+inline constexpr const char* kMsgNoSuchFolder = "Der Ordner existiert nicht";
 
 [[noreturn]] void RaiseEndOfFile();
 [[noreturn]] void RaiseInvalidOp();
