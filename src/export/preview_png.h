@@ -10,7 +10,6 @@
 #include "export/area_scale.h"
 #include "export/export_errors.h"
 #include "rtl/atomic_file.h"
-#include "rtl/memory_stream.h"
 
 namespace korimo::exporter {
 
@@ -24,12 +23,6 @@ public:
 inline constexpr const char* kMsgEmptyPreview = "Die Vorschau ist leer (0 Pixel breit)";
 // The scaled rendering of an image without pixels (dx or dy not positive).
 inline constexpr const char* kMsgNoPixels = "Das Bild hat keine Pixel";
-
-// The preview bitmap in bitmap (the BMP file image that the file view makes: 8 bits a pixel, 256
-// colours, lines stored bottom-up) as an image of its S x H pixels, top line first, with the
-// palette's colours. The image points into bitmap, which must outlive it. Raises
-// rtl::EStreamReadError when the stream is shorter than its header says.
-TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap);
 
 // Writes the picture of the OES file at inputPath to outputPath as a PNG, through a temporary file
 // beside outputPath that gets the final name when complete (TAtomicFile). Both paths are byte
