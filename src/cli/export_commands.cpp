@@ -17,7 +17,6 @@
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
-#include "messages.h"
 #include "rtl/atomic_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/system_errors.h"
@@ -47,7 +46,7 @@ void MakeFolders(const std::string& folder, rtl::TFolderSyncs& folders) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
-        throw rtl::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, ENOTDIR));
+        throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, ENOTDIR));
     }
     const bool missing = errno == ENOENT;
     const std::string parent = rtl::FolderOf(folder);
@@ -58,7 +57,7 @@ void MakeFolders(const std::string& folder, rtl::TFolderSyncs& folders) {
     }
     const int error = errno;
     if (error == EEXIST && IsFolder(folder)) return;  // made by another thread meanwhile
-    throw rtl::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, error));
+    throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, error));
 }
 
 // Makes the output's folder where -o asks for one, and refuses an output that is one of the
@@ -68,7 +67,7 @@ void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>
     if (makeFolder) MakeFolders(rtl::FolderOf(input.Output), folders);
     const auto output = FileId(input.Output);
     if (output && inputIds.contains(*output)) {
-        throw rtl::EOutputError("Die Zieldatei ist eine der Eingabedateien");
+        throw rtl::EOutputError(rtl::kMsgOutputIsInput);
     }
 }
 
@@ -171,7 +170,7 @@ std::time_t CreationTime() {
     long long seconds = 0;
     const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (!digits || error != std::errc() || seconds > exporter::kLatestCreationTime) {
-        throw EUsageError(BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
+        throw EUsageError(rtl::BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
     }
     return static_cast<std::time_t>(seconds);
 }

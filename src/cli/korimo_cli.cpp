@@ -16,11 +16,11 @@
 #include "export_commands.h"
 #include "korimodef/korimodef.h"
 #include "korimolib/file_kind.h"
-#include "messages.h"
 #include "rtl/atomic_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 #include "standard_output.h"
 #include "view/file_view.h"
 #include "view/header_texts.h"
@@ -67,8 +67,9 @@ int Kind(const std::vector<std::string>& files) {
         bool notRecognised = true;
         korimo::DetectFileKind(file, kind, notRecognised);
         std::cout << korimo::rtl::TerminalText(kind) << '\t'
-                  << (notRecognised ? "not recognised" : "recognised") << '\t'
-                  << korimo::rtl::TerminalText(file) << '\n';
+                  << (notRecognised ? korimo::rtl::kKindNotRecognised
+                                    : korimo::rtl::kKindRecognised)
+                  << '\t' << korimo::rtl::TerminalText(file) << '\n';
     }
     return 0;
 }
@@ -133,8 +134,9 @@ int Sample(const std::string& dir) {
         for (const auto& name : korimo::demo::WriteDemoSet(dir)) {
             std::cout << korimo::rtl::TerminalText(name) << '\n';
         }
-    } catch (const std::exception& e) {
-        std::cerr << "korimo-cli: " << korimo::rtl::TerminalText(e.what()) << '\n';
+    } catch (...) {
+        std::cerr << "korimo-cli: "
+                  << Printable(korimo::rtl::ErrorMessage(std::current_exception())) << '\n';
         return 1;
     }
     return 0;
@@ -151,7 +153,7 @@ CLI::Validator WholeNumber(int lowest, int highest) {
                 at == text.data() + text.size() && value >= lowest && value <= highest) {
                 return std::string();
             }
-            return korimo::rtl::Cp1252ToUtf8(korimo::cli::NotAWholeNumber(text, lowest, highest));
+            return korimo::rtl::Cp1252ToUtf8(korimo::rtl::NotAWholeNumber(text, lowest, highest));
         },
         std::to_string(lowest) + ".." + std::to_string(highest));
 }
@@ -159,7 +161,7 @@ CLI::Validator WholeNumber(int lowest, int highest) {
 // A CLI11 check of a folder's name: not empty.
 const CLI::Validator kFolderName(
     [](const std::string& text) {
-        return text.empty() ? korimo::rtl::Cp1252ToUtf8(korimo::cli::kMsgEmptyFolderName)
+        return text.empty() ? korimo::rtl::Cp1252ToUtf8(korimo::rtl::kMsgEmptyFolderName)
                             : std::string();
     },
     "");
@@ -251,11 +253,21 @@ int Run(int argc, char** argv) {
         std::cout << help();
         return 0;
     } catch (const CLI::OptionNotFound&) {
-        std::cerr << "korimo-cli: no command " << korimo::rtl::TerminalText(argv[1]) << "\n\n"
+        std::cerr << "korimo-cli: "
+                  << Printable(korimo::rtl::kMsgUnknownCommand + std::string(" ") +
+                               korimo::rtl::Quoted(argv[1]))
+                  << "\n\n"
                   << kUsage;
         return 2;
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::ValidationError& e) {
+        // The checks of the options' values say what is wrong in German themselves.
         std::cerr << "korimo-cli: " << korimo::rtl::TerminalText(e.what()) << "\n\n" << help();
+        return 2;
+    } catch (const CLI::ParseError& e) {
+        // CLI11's own text as the detail.
+        std::cerr << "korimo-cli: " << Printable(korimo::rtl::kMsgWrongUsage) << " ("
+                  << korimo::rtl::TerminalText(e.what()) << ")\n\n"
+                  << help();
         return 2;
     }
 

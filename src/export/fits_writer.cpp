@@ -79,7 +79,9 @@ void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const T
     const TDataUnit data = WriteDataUnit(bitpix, size, read, sink);
     const std::vector<std::uint8_t> primary =
         PrimaryHeader(header, size, bitpix, data.Range, created, data.Sum);
-    if (primary.size() != headerSize) throw rtl::EOutputError("FITS: the header changed its size");
+    if (primary.size() != headerSize) {
+        throw std::logic_error("WriteFitsStream: the header changed its size");
+    }
     sink.Overwrite(0, primary.data(), primary.size());
     const std::vector<std::uint8_t> extension = HeaderExtension(header);
     sink.Append(extension.data(), extension.size());

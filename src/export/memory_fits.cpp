@@ -28,7 +28,8 @@ void TMemoryFits::Check(const char* what) const {
     if (status_ == 0) return;
     char text[FLEN_STATUS] = {};
     fits_get_errstatus(status_, text);
-    throw rtl::EOutputError(std::string("FITS (") + what + "): " + text);
+    throw rtl::EOutputError(
+        rtl::WithDetail(rtl::kMsgCannotWriteFits, std::string(what) + ": " + text));
 }
 
 std::vector<std::uint8_t> TMemoryFits::HeaderBytes() {

@@ -33,7 +33,8 @@ public:
     fitsfile* File() { return file_; }
     int* Status() { return &status_; }
 
-    // Raises EOutputError when a cfitsio call since the last check failed; what names the step.
+    // Raises EOutputError kMsgCannotWriteFits, with the step named by what and cfitsio's text as
+    // detail, when a cfitsio call since the last check failed.
     void Check(const char* what) const;
 
     // The current header as it stands in a file: its cards of 80 characters, END, and blanks to

@@ -24,8 +24,8 @@ struct TPngSink {
     auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
     if (!sink->Error) {
         try {
-            sink->Error = std::make_exception_ptr(rtl::EOutputError(
-                std::string("Die PNG-Datei kann nicht geschrieben werden (") + message + ")"));
+            sink->Error = std::make_exception_ptr(
+                rtl::EOutputError(rtl::WithDetail(rtl::kMsgCannotWritePng, message)));
         } catch (...) {
             sink->Error = std::make_exception_ptr(rtl::EOutOfMemory(rtl::kMsgOutOfMemory));
         }
@@ -107,7 +107,7 @@ void WritePng(rtl::TAtomicFile& file, const TPngLayout& layout) {
     png_destroy_write_struct(&png, &info);
     if (!written) {
         if (sink.Error) std::rethrow_exception(sink.Error);
-        throw rtl::EOutputError("Die PNG-Datei kann nicht geschrieben werden");
+        throw rtl::EOutputError(rtl::kMsgCannotWritePng);
     }
 }
 

@@ -49,7 +49,7 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
     ReadOESFileTolerant(inputPath, samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe,
                         integration, temperature, remarks, header, failed);
     if (failed) throw ERefusedFile(RefusalLineAfterFailedRead(inputPath));
-    if (rows < 1 || columns < 1) throw EEmptyPreview(kMsgNoPixels);
+    if (rows < 1 || columns < 1) throw EEmptyPreview(rtl::kMsgNoPixels);
 
     std::int16_t low = 0;
     std::int16_t high = 0;
@@ -97,13 +97,13 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
         view::ViewFile(inputPath, header, table, nullptr, view::TRecognition::OESTest);
     if (!view.PreviewShown) {
         if (view.Error) std::rethrow_exception(view.Error);
-        throw ERefusedFile(view.MemoLines.empty() ? kNotOESLine : view.MemoLines.front());
+        throw ERefusedFile(view.MemoLines.empty() ? rtl::kNotOESLine : view.MemoLines.front());
     }
     // An error after the preview was made, in the summary lines (a date that is no number), is
     // the memo's business: the bitmap is complete.
     const TIndexedImage image =
         ReadPaletteBitmap(view.Bitmap.Data(), static_cast<std::uint64_t>(view.Bitmap.Size()));
-    if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(kMsgEmptyPreview);
+    if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(rtl::kMsgEmptyPreview);
 
     rtl::TAtomicFile file(outputPath);
     file.Open();

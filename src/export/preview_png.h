@@ -20,10 +20,6 @@ public:
     using ERtlError::ERtlError;
 };
 
-inline constexpr const char* kMsgEmptyPreview = "Die Vorschau ist leer (0 Pixel breit)";
-// The scaled rendering of an image without pixels (dx or dy not positive).
-inline constexpr const char* kMsgNoPixels = "Das Bild hat keine Pixel";
-
 // Writes the picture of the OES file at inputPath to outputPath as a PNG, through a temporary file
 // beside outputPath that gets the final name when complete (TAtomicFile). Both paths are byte
 // strings as the file system names them. The file is taken when it passes the OES test.

@@ -23,7 +23,7 @@ std::uint16_t UInt16At(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 [[noreturn]] void RaiseInvalid() {
-    throw EInvalidGraphic(kMsgInvalidBitmap);
+    throw EInvalidGraphic(rtl::kMsgInvalidBitmap);
 }
 
 }  // namespace

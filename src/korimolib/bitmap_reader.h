@@ -39,15 +39,13 @@ public:
     using ERtlError::ERtlError;
 };
 
-inline constexpr const char* kMsgInvalidBitmap = "Bitmap ist ung\xFCltig";
-
 // The BMP file image bytes[0, count): a 14-byte file header ("BM", size, pixel offset), an
 // information header of at least 40 bytes, the palette of 4-byte entries blue, green, red, unused
 // (256, or as many as the header says are used; the others are black), and the lines bottom-up,
 // each padded to a multiple of 4 bytes. The image points into bytes, which must outlive it. A
-// bitmap of width or height 0 is an image without pixels. Raises EInvalidGraphic kMsgInvalidBitmap
-// unless the bytes are an uncompressed 8-bit palette bitmap whose palette and lines lie inside
-// them.
+// bitmap of width or height 0 is an image without pixels. Raises EInvalidGraphic
+// rtl::kMsgInvalidBitmap unless the bytes are an uncompressed 8-bit palette bitmap whose palette
+// and lines lie inside them.
 TIndexedImage ReadPaletteBitmap(const std::uint8_t* bytes, std::uint64_t count);
 
 }  // namespace korimo

@@ -13,19 +13,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "rtl/messages.h"
 #include "rtl/system_errors.h"
 
 namespace korimo::rtl {
 
 namespace {
-
-constexpr const char* kMsgCannotCreate = "Die Datei kann nicht angelegt werden";
-constexpr const char* kMsgCannotWrite = "Die Datei kann nicht geschrieben werden";
-constexpr const char* kMsgCannotSyncFile =
-    "Die Datei kann nicht auf den Datentr\xE4ger geschrieben werden";
-constexpr const char* kMsgCannotRename = "Die Datei kann nicht umbenannt werden";
-constexpr const char* kMsgCannotSyncFolder =
-    "Der Ordner kann nicht auf den Datentr\xE4ger geschrieben werden";
 
 [[noreturn]] void Raise(const char* lead, int error) {
     throw EOutputError(SystemErrorMessage(lead, error));

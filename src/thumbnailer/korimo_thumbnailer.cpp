@@ -24,19 +24,17 @@
 #include "export/preview_png.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: korimo-thumbnailer -s SIZE INPUT OUTPUT\n"
-    "\n"
-    "Writes the preview of the OES file INPUT, scaled down to fit SIZE x SIZE pixels, as a PNG\n"
-    "to OUTPUT.\n"
-    "\n"
-    "Exit status: 0 written, 1 no thumbnail for INPUT (nothing written), 2 wrong usage.\n";
+// The usage in UTF-8 on stream.
+void PrintUsage(std::FILE* stream) {
+    std::fputs(korimo::rtl::Cp1252ToUtf8(korimo::rtl::kThumbnailerUsage).c_str(), stream);
+}
 
 int Usage() {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -59,7 +57,7 @@ int Fail(const std::string& cp1252) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(kUsage, stdout);
+        PrintUsage(stdout);
         return 0;
     }
     int size = 0;
@@ -71,7 +69,7 @@ int main(int argc, char** argv) {
         // GNOME's factory, when it runs without a sandbox, hands over a fresh empty file as
         // OUTPUT: an existing output is replaced.
         korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
-    } catch (const std::exception&) {
+    } catch (...) {
         return Fail(korimo::rtl::ErrorMessage(std::current_exception()));
     }
     return 0;

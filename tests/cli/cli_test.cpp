@@ -131,10 +131,10 @@ TEST(Cli, KindPrintsPathsAndLabelsEscaped) {
     const TRun run = RunCli(dir, {"kind", escape, latin1, latin1Extension, osc});
     EXPECT_EQ(run.Status, 0);
     const std::string folder = dir.Path().string() + "/";
-    EXPECT_EQ(run.Out, ".TXT\tnot recognised\t" + folder + "esc\\x1B[31m.txt\n" +
-                           ".KRM\trecognised\t" + folder + "M\\xE4rz.oes\n" +
-                           ".\\xE4X\tnot recognised\t" + folder + "bild.\\xE4x\n" +
-                           ".TXT\tnot recognised\t" + folder + "osc\\u009D0;t\\x07.txt\n");
+    EXPECT_EQ(run.Out, ".TXT\tnicht erkannt\t" + folder + "esc\\x1B[31m.txt\n" + ".KRM\terkannt\t" +
+                           folder + "M\\xE4rz.oes\n" + ".\\xE4X\tnicht erkannt\t" + folder +
+                           "bild.\\xE4x\n" + ".TXT\tnicht erkannt\t" + folder +
+                           "osc\\u009D0;t\\x07.txt\n");
     EXPECT_FALSE(HoldsControlCharacters(run.Out));
 }
 
@@ -298,9 +298,9 @@ TEST(Cli, KindListsEachFile) {
     const TRun run =
         RunCli(dir, {"kind", oes, dir.File("foto.exe"), dir.File("a.fits"), dir.File("none")});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, ".KRM\trecognised\t" + oes + "\n" + ".EXE\tnot recognised\t" +
-                           dir.File("foto.exe") + "\n" + ".FTS\trecognised\t" + dir.File("a.fits") +
-                           "\n" + "\tnot recognised\t" + dir.File("none") + "\n");
+    EXPECT_EQ(run.Out, ".KRM\terkannt\t" + oes + "\n" + ".EXE\tnicht erkannt\t" +
+                           dir.File("foto.exe") + "\n" + ".FTS\terkannt\t" + dir.File("a.fits") +
+                           "\n" + "\tnicht erkannt\t" + dir.File("none") + "\n");
 }
 
 TEST(Cli, SampleWritesDemoFilesThatAllView) {

@@ -304,12 +304,12 @@ TEST(PreviewPng, RefusedDamagedAndUnwritableCasesLeaveNoFile) {
          [](const TTempDir& d) {
              return WriteOESFile(d, "one.oes", MakeHeader(1, 1, 9), std::vector<std::uint8_t>(2));
          },
-         "out.png", 0, Raises<EEmptyPreview>(korimo::exporter::kMsgEmptyPreview)},
+         "out.png", 0, Raises<EEmptyPreview>(korimo::rtl::kMsgEmptyPreview)},
         {"an image without pixels, scaled",
          [](const TTempDir& d) {
              return WriteOESFile(d, "none.oes", MakeHeader(0, 5, 9), std::vector<std::uint8_t>(2));
          },
-         "out.png", 64, Raises<EEmptyPreview>(korimo::exporter::kMsgNoPixels)},
+         "out.png", 64, Raises<EEmptyPreview>(korimo::rtl::kMsgNoPixels)},
         {"output folder missing",
          [](const TTempDir& d) { return WriteField(d, "ok.oes", 8, 8, 9); }, "missing/out.png", 0,
          Raises<EOutputError>("Die Datei kann nicht angelegt werden: Der Ordner existiert nicht")},
