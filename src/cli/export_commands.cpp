@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "batch.h"
+#include "command_line.h"
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
@@ -159,6 +162,62 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
     if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);
     std::fflush(stdout);
     return failed == 0 ? 0 : 1;
+}
+
+namespace {
+
+// The options that fits, png and catalog share; writes: the command writes a file per input.
+std::shared_ptr<TBatchOptions> AddBatchOptions(CLI::App& command, bool writes) {
+    auto options = std::make_shared<TBatchOptions>();
+    command
+        .add_option(rtl::Cp1252ToUtf8(rtl::kCliPath), options->Paths,
+                    rtl::Cp1252ToUtf8(rtl::kArgPaths))
+        ->required()
+        ->type_name("");
+    command.add_flag("-r,--recursive", options->Recursive, rtl::Cp1252ToUtf8(rtl::kOptRecursive));
+    if (writes) {
+        command.add_option("-o,--output", options->OutputDir, rtl::Cp1252ToUtf8(rtl::kOptOutput))
+            ->type_name(rtl::Cp1252ToUtf8(rtl::kCliFolder))
+            ->check(FolderName());
+        command.add_flag("--force", options->Force, rtl::Cp1252ToUtf8(rtl::kOptForce));
+    }
+    options->Threads = DefaultThreads();
+    command.add_option("-j,--jobs", options->Threads, rtl::Cp1252ToUtf8(rtl::kOptJobs))
+        ->type_name("N")
+        ->check(WholeNumber(1, 1024));
+    return options;
+}
+
+}  // namespace
+
+TRun DefineFits(CLI::App& command) {
+    const auto options = AddBatchOptions(command, true);
+    return [options] {
+        std::time_t created = 0;
+        try {
+            created = CreationTime();
+        } catch (const EUsageError& e) {
+            std::cerr << "korimo-cli: " << Printable(e.Message()) << '\n';
+            return 2;
+        }
+        return FitsCommand(*options, created);
+    };
+}
+
+TRun DefinePng(CLI::App& command) {
+    const auto options = AddBatchOptions(command, true);
+    auto size = std::make_shared<int>(0);
+    command.add_option("--size", *size, rtl::Cp1252ToUtf8(rtl::kOptSize))
+        ->type_name("N")
+        ->check(WholeNumber(1, 32767));
+    return [options, size] { return PngCommand(*options, *size); };
+}
+
+TRun DefineCatalog(CLI::App& command) {
+    auto json = std::make_shared<bool>(false);
+    command.add_flag("--json", *json, rtl::Cp1252ToUtf8(rtl::kOptJson));
+    const auto options = AddBatchOptions(command, false);
+    return [options, json] { return CatalogCommand(*options, *json); };
 }
 
 std::time_t CreationTime() {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "korimodef/korimodef.h"
 #include "korimolib/header_values.h"
 #include "korimolib/raw_fields.h"
 #include "rtl/cp1252.h"
 #include "rtl/number_text.h"
+#include "rtl/version.h"
 
 namespace korimo::exporter {
 
@@ -142,7 +142,7 @@ const TStandardKeyword kStandardKeywords[] = {
      },
      "[deg] site longitude, east positive (Longitude)", "SITELONG"},
     {"SWCREATE", TCard::String,
-     [](const TKeywordSources&) { return Given(std::string("Korimo ") + ProgramVersion); },
+     [](const TKeywordSources&) { return Given(std::string("Korimo ") + rtl::kKorimoVersion); },
      "software that wrote this", nullptr},
     {"DATE", TCard::String, [](const TKeywordSources& s) { return Given(CreationDate(s.Created)); },
      "file creation date (UTC)", nullptr},

@@ -72,11 +72,11 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
 }
 
 void WriteScaledPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                    bool overwrite, rtl::TFolderSyncs* folders) {
+                    bool overwrite, rtl::TFolderSyncs* folders, rtl::TDurability durability) {
     const TGreyImage grey = ReadGreyImage(inputPath);
     const TRgbImage scaled =
         ScaleDown(grey.Image, FitWithin(grey.Image.Width, grey.Image.Height, maxSize));
-    rtl::TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath, durability);
     file.Open();
     WriteRgbPng(file, scaled);
     file.Commit(overwrite, folders);
@@ -85,10 +85,10 @@ void WriteScaledPng(const std::string& inputPath, const std::string& outputPath,
 }  // namespace
 
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, rtl::TFolderSyncs* folders) {
+                     bool overwrite, rtl::TFolderSyncs* folders, rtl::TDurability durability) {
     if (maxSize < 0) throw std::invalid_argument("WritePreviewPng: maxSize below 0");
     if (maxSize > 0) {
-        WriteScaledPng(inputPath, outputPath, maxSize, overwrite, folders);
+        WriteScaledPng(inputPath, outputPath, maxSize, overwrite, folders, durability);
         return;
     }
     TOESHeader header{};
@@ -105,7 +105,7 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
         ReadPaletteBitmap(view.Bitmap.Data(), static_cast<std::uint64_t>(view.Bitmap.Size()));
     if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(rtl::kMsgEmptyPreview);
 
-    rtl::TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath, durability);
     file.Open();
     WritePalettePng(file, image);
     file.Commit(overwrite, folders);

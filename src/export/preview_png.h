@@ -41,9 +41,11 @@ public:
 // EEmptyPreview for a preview 0 pixels wide (maxSize 0) or an image without pixels (maxSize > 0)
 // and EOutputError when the PNG cannot be written. After an error neither outputPath (unless it
 // existed) nor a temporary file is left. maxSize below 0 raises std::invalid_argument.
+// durability: Remakeable for a thumbnail, which its cache's owner can make again (no syncs).
 // folders: where the output's folder is noted to be synced later (TAtomicFile::Commit); without
 // it the folder is synced at once.
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, rtl::TFolderSyncs* folders = nullptr);
+                     bool overwrite, rtl::TFolderSyncs* folders = nullptr,
+                     rtl::TDurability durability = rtl::TDurability::Durable);
 
 }  // namespace korimo::exporter

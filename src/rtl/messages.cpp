@@ -4,6 +4,7 @@
 
 #include "rtl/cp1252.h"
 #include "rtl/number_text.h"
+#include "rtl/version.h"
 
 namespace korimo::rtl {
 
@@ -31,6 +32,10 @@ std::string NotAWholeNumber(const std::string& value, int lowest, int highest) {
 
 std::string SameOutput(const std::string& output, const std::string& first) {
     return "dieselbe Zieldatei " + output + " wie " + first;
+}
+
+std::string VersionLine(const std::string& program) {
+    return program + " " + kKorimoVersion;
 }
 
 std::string BatchProgress(std::size_t done, std::size_t total, double perSecond) {

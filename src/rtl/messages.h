@@ -37,8 +37,7 @@ inline constexpr const char* kMsgInternalError = "Interner Fehler";
 // (Invalid IHDR data)".
 std::string WithDetail(const std::string& lead, const std::string& detail);
 
-// ---- Failed system calls
-// --------------------------------------------------------------------------
+// ---- Failed system calls ------------------------------------------------------------------------
 
 struct TSystemErrorText {
     int Error;         // errno
@@ -78,8 +77,7 @@ inline constexpr TSystemErrorText kSystemErrorTexts[] = {
 // ("Systemfehler (Operation not supported)") or the number.
 inline constexpr const char* kMsgSystemError = "Systemfehler";
 
-// ---- Output files and folders
-// ---------------------------------------------------------------------
+// ---- Output files and folders -------------------------------------------------------------------
 
 inline constexpr const char* kMsgCannotCreate = "Die Datei kann nicht angelegt werden";
 inline constexpr const char* kMsgCannotWrite = "Die Datei kann nicht geschrieben werden";
@@ -123,8 +121,7 @@ inline constexpr const char* kMsgNoPixels = "Das Bild hat keine Pixel";
 inline constexpr const char* kMsgCannotWritePng = "Die PNG-Datei kann nicht geschrieben werden";
 inline constexpr const char* kMsgCannotWriteFits = "Die FITS-Datei kann nicht geschrieben werden";
 
-// ---- The viewer
-// ----------------------------------------------------------------------------------
+// ---- The viewer ---------------------------------------------------------------------------------
 
 // The file list's context menu: each export's entry, and its save dialog's caption and filter.
 inline constexpr const char* kMenuExportFits = "Als FITS exportieren\x85";
@@ -154,17 +151,75 @@ inline constexpr TAroundPath kStartPathNeither{"", " ist weder eine Datei noch e
 inline constexpr TAroundPath kStartPathNoPermission{
     "", " kann nicht gelesen werden: keine Berechtigung."};
 
-// ---- korimo-cli
-// -----------------------------------------------------------------------------------
+// ---- The programs -------------------------------------------------------------------------------
+
+// A program's answer to --version: "korimo-cli 1.0".
+std::string VersionLine(const std::string& program);
+
+// ---- korimo-cli ---------------------------------------------------------------------------------
+
+// The usage: its first line, the lines of --help and --version, and its last line. The lines of
+// the commands come from the command table.
+inline constexpr const char* kCliUsageHead = "Aufruf: korimo-cli BEFEHL ARGUMENTE";
+inline constexpr const char* kCliUsageHelp =
+    "diesen Text ausgeben; BEFEHL --help: die Hilfe des Befehls";
+inline constexpr const char* kCliUsageVersion = "die Version ausgeben";
+inline constexpr const char* kCliUsageExitStatus =
+    "Exit-Status: 0 erledigt, 1 die Aufgabe lie\xDF sich nicht erledigen, 2 falscher Aufruf.";
+
+// The commands' summaries.
+inline constexpr const char* kCmdKind = "die Art jeder Datei und ob sie erkannt wird";
+inline constexpr const char* kCmdSummary = "DATEI ansehen, die Zeilen des Memos ausgeben";
+inline constexpr const char* kCmdHeader = "DATEI ansehen, die 39 Texte des Header-Dialogs ausgeben";
+inline constexpr const char* kCmdPreview =
+    "DATEI ansehen, ihre Vorschau nach AUSGABE.bmp schreiben";
+inline constexpr const char* kCmdSample = "die Demo-Dateien in ORDNER schreiben";
+inline constexpr const char* kCmdFits = "OES-Dateien nach FITS umwandeln, je eine .fits-Datei";
+inline constexpr const char* kCmdPng = "die Vorschau von OES-Dateien als PNG schreiben";
+inline constexpr const char* kCmdCatalog = "die Header der OES-Dateien als CSV oder JSON ausgeben";
+
+// The names of the arguments' values, and what they are.
+inline constexpr const char* kCliFile = "DATEI";
+inline constexpr const char* kCliBitmap = "AUSGABE.bmp";
+inline constexpr const char* kCliFolder = "ORDNER";
+inline constexpr const char* kCliPath = "PFAD";
+inline constexpr const char* kArgFile = "die Datei";
+inline constexpr const char* kArgFiles = "die Dateien";
+inline constexpr const char* kArgBitmap = "die Bitmap, die geschrieben wird";
+inline constexpr const char* kArgFolder = "der Ordner";
+inline constexpr const char* kArgPaths = "OES-Dateien und Ordner mit OES-Dateien";
+
+// The options.
+inline constexpr const char* kOptRecursive = "die ganzen B\xE4ume der Ordner nehmen";
+inline constexpr const char* kOptOutput =
+    "in ORDNER schreiben (mit -r: in denselben Baum von Ordnern) statt neben jede Eingabe; der "
+    "Name ist der der Eingabe mit der neuen Endung";
+inline constexpr const char* kOptForce = "vorhandene Ausgaben ersetzen";
+inline constexpr const char* kOptJobs =
+    "so viele Dateien zugleich (vorgegeben: die Zahl der Kerne)";
+inline constexpr const char* kOptSize =
+    "die Vorschau auf N x N verkleinern, mit ihrem Seitenverh\xE4ltnis (vorgegeben: die eigene "
+    "Gr\xF6\xDF"
+    "e der Vorschau)";
+inline constexpr const char* kOptJson = "ein JSON-Array von Objekten statt CSV";
+
+// CLI11's labels in a command's help, the group of the options, the help flag.
+inline constexpr const char* kCliLabelUsage = "Aufruf";
+inline constexpr const char* kCliLabelOptions = "OPTIONEN";
+inline constexpr const char* kCliLabelRequired = "(Pflicht)";
+inline constexpr const char* kCliGroupArguments = "Argumente";
+inline constexpr const char* kCliGroupOptions = "Optionen";
+inline constexpr const char* kCliHelpFlag = "diese Hilfe ausgeben";
 
 // The kind command's verdict.
 inline constexpr const char* kKindRecognised = "erkannt";
 inline constexpr const char* kKindNotRecognised = "nicht erkannt";
 
-inline constexpr const char* kMsgEmptyFolderName = "Der Name des Ordners ist leer";
+inline constexpr const char* kMsgNoCommand = "Kein Befehl angegeben";
 inline constexpr const char* kMsgUnknownCommand = "Unbekannter Befehl";
 // The lead of CLI11's own text on wrong usage.
 inline constexpr const char* kMsgWrongUsage = "Falscher Aufruf";
+inline constexpr const char* kMsgEmptyFolderName = "Der Name des Ordners ist leer";
 
 // A text given by the user (bytes, normally UTF-8) in quotation marks.
 std::string Quoted(const std::string& given);
@@ -181,8 +236,7 @@ std::string SameOutput(const std::string& output, const std::string& first);
 // The progress line of a batch: "12 von 40 Dateien, 3.5 Dateien/s".
 std::string BatchProgress(std::size_t done, std::size_t total, double perSecond);
 
-// ---- korimo-thumbnailer
-// ---------------------------------------------------------------------------
+// ---- korimo-thumbnailer -------------------------------------------------------------------------
 
 inline constexpr const char* kThumbnailerUsage =
     "Aufruf: korimo-thumbnailer -s GR\xD6SSE EINGABE AUSGABE\n"

@@ -2,7 +2,8 @@
 // managers, which find it through share/thumbnailers/korimo.thumbnailer. It writes the image in its
 // true proportions (square pixels, the viewer's greys) scaled down to fit SIZE x SIZE (never
 // scaled up) as an 8-bit RGB PNG to OUTPUT, through a temporary file beside OUTPUT that is renamed
-// when complete, so that no half PNG is ever seen. No Qt: it starts in milliseconds and needs
+// when complete, so that no half PNG is ever seen (not synced to the disk: the file manager's
+// cache makes a lost thumbnail again). No Qt: it starts in milliseconds and needs
 // nothing but the C++ run time and libpng, as inside GNOME's thumbnailer sandbox (only /usr
 // visible, no home, no display, no network).
 //
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts(
+            korimo::rtl::Cp1252ToUtf8(korimo::rtl::VersionLine("korimo-thumbnailer")).c_str());
+        return 0;
+    }
     int size = 0;
     if (argc != 5 || std::string_view(argv[1]) != "-s" || !ParseSize(argv[2], size) ||
         argv[3][0] == '\0' || argv[4][0] == '\0') {
@@ -67,8 +73,10 @@ int main(int argc, char** argv) {
     }
     try {
         // GNOME's factory, when it runs without a sandbox, hands over a fresh empty file as
-        // OUTPUT: an existing output is replaced.
-        korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
+        // OUTPUT: an existing output is replaced. A thumbnail lies in a cache that the file
+        // manager owns and can make again: it is written without the syncs to the disk.
+        korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true, nullptr,
+                                          korimo::rtl::TDurability::Remakeable);
     } catch (...) {
         return Fail(korimo::rtl::ErrorMessage(std::current_exception()));
     }

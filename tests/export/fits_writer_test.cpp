@@ -303,7 +303,7 @@ TEST(FitsWriter, KeywordsOfAKnownHeader) {
         {"DATAMAX", "5"},
         {"BUNIT", "adu"},
         {"ROWORDER", "BOTTOM-UP"},
-        {"SWCREATE", "Korimo 1.00"},
+        {"SWCREATE", "Korimo 1.0"},
         {"DATE", "2001-09-09T01:46:40"},
         // The raw fields.
         {"OESDX", "2"},

@@ -301,6 +301,9 @@ TEST(Thumbnailer, WrongUsageWritesNothing) {
             << shown;
         EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
+    const TProgramRun version = RunThumbnailer(dir, {"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, std::string("korimo-thumbnailer ") + KORIMO_VERSION + "\n");
     const TProgramRun help = RunThumbnailer(dir, {"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Aufruf: korimo-thumbnailer -s GR\xC3\x96SSE EINGABE AUSGABE", 0), 0u);
