@@ -1,14 +1,24 @@
 #include "Korimo.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "IntroUnit.h"
 #include "MainUnit.h"
 #include "OESUnit.h"
 #include "StartPath.h"
+#include "rtl/cp1252.h"
+#include "rtl/messages.h"
 #include "vcl/application.h"
 
 namespace korimo {
 
 int RunProgram(int argc, char** argv) {
+    // The version, without a window: the desktop need not be there.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts(rtl::Cp1252ToUtf8(rtl::VersionLine("korimo")).c_str());
+        return 0;
+    }
     vcl::Application.Initialize(argc, argv);
     // The title, which captions the error box, is the program's name, whatever its file is
     // called.

@@ -33,7 +33,7 @@ void RunFileView(const std::string& path, TOESHeader& header, TGreyTable& table,
                  TFileViewResult& result) {
     if (recognition == TRecognition::KindDetection) {
         if (!IsOESFile(path)) {
-            ShowOnly(result, kNotOESLine);
+            ShowOnly(result, rtl::kNotOESLine);
             return;
         }
     } else if (const TOESCheck check = CheckOESFile(path); !check.IsOESFile()) {

@@ -18,6 +18,7 @@
 #include "MainUnit.h"
 #include "OESUnit.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 #include "qt_test_environment.h"
 #include "vcl/application.h"
 #include "windows_fixture.h"
@@ -133,6 +134,16 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
         EXPECT_EQ(OESForm, nullptr);
         EXPECT_EQ(Intro, nullptr);
     }
+}
+
+// The version needs no desktop: the program answers it without a window, also where there is
+// no display at all (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM).
+TEST(StartTest, VersionIsAnsweredWithoutAWindow) {
+    const korimo::testing::TTempDir dir;
+    const korimo::testing::TProgramRun run =
+        korimo::testing::RunProgram({KORIMO_VIEWER, "--version"}, {}, dir.Path().string(), 20);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("korimo ") + KORIMO_VERSION + "\n");
 }
 
 TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {

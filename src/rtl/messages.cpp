@@ -1,0 +1,56 @@
+#include "rtl/messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rtl/cp1252.h"
+#include "rtl/number_text.h"
+#include "rtl/version.h"
+
+namespace korimo::rtl {
+
+std::string WithDetail(const std::string& lead, const std::string& detail) {
+    return lead + " (" + detail + ")";
+}
+
+std::string UnsupportedTypLine(std::int32_t Typ) {
+    return "Pixeltyp " + FormatInt(Typ) + " wird nicht unterst\xFCtzt";
+}
+
+std::string NoStarText(double radius) {
+    return "Kein Stern im Umkreis von " +
+           FormatInt(static_cast<int>(std::lround(std::min(radius, 1e9)))) +
+           " Pixeln (nichts liegt 5 Sigma \xFC"
+           "ber dem Hintergrund)";
+}
+
+std::string Quoted(const std::string& given) {
+    return kOpeningQuote + FileNameToCp1252(given) + kClosingQuote;
+}
+
+std::string BadSourceDateEpoch(const std::string& value, long long latest) {
+    return "SOURCE_DATE_EPOCH muss eine ganze Zahl von Sekunden seit 1970 sein, von 0 bis " +
+           std::to_string(latest) + " (Ende des Jahres 9999), nicht " + Quoted(value);
+}
+
+std::string NotAWholeNumber(const std::string& value, int lowest, int highest) {
+    return Quoted(value) + " ist keine ganze Zahl von " + std::to_string(lowest) + " bis " +
+           std::to_string(highest);
+}
+
+std::string SameOutput(const std::string& output, const std::string& first) {
+    return "dieselbe Zieldatei " + output + " wie " + first;
+}
+
+std::string VersionLine(const std::string& program) {
+    return program + " " + kKorimoVersion;
+}
+
+std::string BatchProgress(std::size_t done, std::size_t total, double perSecond) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%zu von %zu Dateien, %.1f Dateien/s", done, total, perSecond);
+    return line;
+}
+
+}  // namespace korimo::rtl
