@@ -2,6 +2,7 @@
 // preview painted, for the star-field files, beside the file view alone in the same run. Prints
 // each as a multiple of the file view.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -21,6 +22,20 @@ namespace {
 
 using korimo::bench::TBenchFile;
 
+// The minor page faults of this process so far: each is a fresh page the kernel had to clear, which
+// costs 10 to 25 us on some machines and much less on others, so the counts explain times that
+// differ between machines.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void CountPageFaults(benchmark::State& state, long before) {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(PageFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 struct TCase {
     TBenchFile file;
     std::string path;
@@ -31,6 +46,7 @@ struct TCase {
 // paints the preview, as the window system would once the handler has returned.
 void WindowView(benchmark::State& state, const TCase* c) {
     auto* list = korimo::HauptForm->FileListBox;
+    const long faults = PageFaults();
     for (auto _ : state) {
         state.PauseTiming();
         list->clearSelection();
@@ -39,6 +55,7 @@ void WindowView(benchmark::State& state, const TCase* c) {
         korimo::HauptForm->Bild->repaint();
         if (!korimo::HauptForm->Bild->isVisible()) state.SkipWithError("no preview shown");
     }
+    CountPageFaults(state, faults);
     QCoreApplication::processEvents();
 }
 
@@ -46,6 +63,7 @@ void WindowView(benchmark::State& state, const TCase* c) {
 // object, given to the image control and painted.
 void ShowPicture(benchmark::State& state, const TCase* c) {
     auto result = korimo::view::ViewFile(c->path);
+    const long faults = PageFaults();
     for (auto _ : state) {
         korimo::vcl::TBitmap bitmap;
         result.Bitmap.SetPosition(0);
@@ -53,15 +71,18 @@ void ShowPicture(benchmark::State& state, const TCase* c) {
         korimo::HauptForm->Bild->SetPicture(bitmap);
         korimo::HauptForm->Bild->repaint();
     }
+    CountPageFaults(state, faults);
     QCoreApplication::processEvents();
 }
 
 void FileView(benchmark::State& state, const TCase* c) {
+    const long faults = PageFaults();
     for (auto _ : state) {
         const auto result = korimo::view::ViewFile(c->path);
         if (!result.PreviewShown) state.SkipWithError("no preview");
         benchmark::DoNotOptimize(result.Bitmap.Data());
     }
+    CountPageFaults(state, faults);
 }
 
 }  // namespace
