@@ -255,4 +255,16 @@ void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGrey
     second.get();
 }
 
+void RenderWholeGrey(const TRawImage& image, const TPyramid& pyramid, const TGreyMapping& mapping,
+                     std::vector<std::uint8_t>& grey) {
+    TRendered out;
+    RenderViewport(image, pyramid, mapping, {0.5, 0.5, 1, image.Width(), image.Height(), 0}, out);
+    const TRgbPalette plain = MakePalette(TPaletteKind::Grey);
+    std::uint8_t table[256];
+    for (std::size_t i = 0; i < 256; ++i) table[i] = plain[i][0];
+    table[kNonFiniteIndex] = 0;
+    for (std::uint8_t& index : out.indices) index = table[index];
+    grey = std::move(out.indices);
+}
+
 }  // namespace korimo::inspect
