@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ImageTexts.h"
 #include "export/atomic_file.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
@@ -152,9 +153,18 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
 
 }  // namespace
 
-void AttachExportMenu(vcl::TFileListBox& fileList) {
+void AttachExportMenu(vcl::TFileListBox& fileList,
+                      std::function<void(const std::string& path)> openInImageWindow) {
     auto* menu = new QMenu(&fileList);
     menu->setObjectName("ExportMenu");
+    if (openInImageWindow) {
+        QAction* open = menu->addAction(vcl::ToQString(kOpenInImageWindow));
+        QObject::connect(open, &QAction::triggered, &fileList,
+                         [&fileList, openInImageWindow = std::move(openInImageWindow)] {
+                             const std::string path = fileList.FileName();
+                             if (!path.empty()) openInImageWindow(path);
+                         });
+    }
     for (const TExport& how : kExports) {
         QAction* action = menu->addAction(vcl::ToQString(how.Entry));
         QObject::connect(action, &QAction::triggered, &fileList,
@@ -168,6 +178,11 @@ void AttachExportMenu(vcl::TFileListBox& fileList) {
                          }
                          menu->popup(fileList.viewport()->mapToGlobal(at));
                      });
+}
+
+QString AskForOutput(QWidget* parent, const QString& caption, const QString& proposed,
+                     const QString& filter) {
+    return (askForOutput ? askForOutput : AskWithDialog)(parent, caption, proposed, filter);
 }
 
 void SetAskForOutput(TAskForOutput ask) {

@@ -113,12 +113,11 @@ void TPictureView::Settle() {
     const auto settleAxis = [this](double& centre, int size, double view, QScrollBar* bar) {
         const double content = size * zoom_;
         const QSignalBlocker quiet(bar);
+        centre = std::clamp(centre, 0.5, size + 0.5);
         if (size == 0 || content <= view) {
-            centre = 0.5 + size / 2.0;
             bar->setRange(0, 0);
             return;
         }
-        centre = std::clamp(centre, 0.5, size + 0.5);
         bar->setRange(0, static_cast<int>(std::lround(content)));
         bar->setPageStep(std::max(1, static_cast<int>(std::lround(view))));
         bar->setSingleStep(std::max(1, static_cast<int>(std::lround(view / 20))));
@@ -200,15 +199,23 @@ void TPictureView::DrawPicture() {
     const TPictureRequest request = Request();
     const std::size_t count =
         static_cast<std::size_t>(request.width) * static_cast<std::size_t>(request.height);
-    indices_.assign(count, 0);
-    if (OnRender) OnRender(request, indices_);
-    if (indices_.size() != count) indices_.assign(count, 0);
-    picture_ = QImage(request.width, request.height, QImage::Format_RGB32);
+    indices_.resize(count);
+    QRect shown;
+    if (OnRender) shown = OnRender(request, indices_);
+    if (indices_.size() != count) {
+        indices_.assign(count, 0);
+        shown = QRect();
+    }
+    shown = shown.intersected(QRect(0, 0, request.width, request.height));
+    if (picture_.width() != request.width || picture_.height() != request.height) {
+        picture_ = QImage(request.width, request.height, QImage::Format_RGB32);
+    }
+    picture_.fill(kBackground);
     const QRgb* colours = colours_.constData();
-    for (int y = 0; y < request.height; ++y) {
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
         const std::uint8_t* in = indices_.data() + static_cast<std::size_t>(y) * request.width;
         auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y));
-        for (int x = 0; x < request.width; ++x) out[x] = colours[in[x]];
+        for (int x = shown.left(); x <= shown.right(); ++x) out[x] = colours[in[x]];
     }
     picture_.setDevicePixelRatio(DeviceRatio());
     drawn_ = request;

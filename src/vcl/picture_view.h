@@ -6,9 +6,9 @@
 //
 // Image coordinates: x = column 1..Width, y = row 1..Height from the top; a pixel's centre lies at
 // whole numbers, pixel (x, y) covering x - 0.5 .. x + 0.5. The zoom is device pixels per image
-// pixel. The centre of the view stays on the image: where the image is smaller than the view
-// along an axis it is centred along it, otherwise the view's centre lies between the image's first
-// and last pixel edge.
+// pixel. The centre of the view stays on the image, between its first and its last pixel edge,
+// so that zooming in about any point of the image keeps that point where it is; Fit centres the
+// image. The scroll bars show where the view stands when the image is larger than the view.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
@@ -97,9 +98,10 @@ public:
     // The picture as shown, marks included, at device pixels.
     QImage Shown();
 
-    // Draws request into indices (width x height bytes, row after row); called when the picture
-    // must be drawn anew.
-    std::function<void(const TPictureRequest& request, std::vector<std::uint8_t>& indices)>
+    // Draws request into indices (resized to width x height bytes, row after row) and returns
+    // the device pixels that show the image (the rest is drawn in the view's background colour);
+    // called when the picture must be drawn anew.
+    std::function<QRect(const TPictureRequest& request, std::vector<std::uint8_t>& indices)>
         OnRender;
     // The mouse moved to an image point, or left the view.
     std::function<void(QPointF image)> OnPointerMoved;

@@ -27,6 +27,7 @@ protected:
         view_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view_.OnRender = [this](const TPictureRequest& request, std::vector<std::uint8_t>& out) {
             requests_.push_back(request);
+            EXPECT_EQ(out.size(), static_cast<std::size_t>(request.width * request.height));
             // Index of each device pixel: the image column under its centre, 1-based, mod 256.
             for (int j = 0; j < request.height; ++j)
                 for (int i = 0; i < request.width; ++i)
@@ -35,6 +36,13 @@ protected:
                             static_cast<int>(
                                 std::floor(request.originX + (i + 0.5) / request.zoom + 0.5)) &
                             0xFF);
+            // The image's device pixels: the picture's rows at zoom 0.5 leave a band above and
+            // below.
+            const QPointF top = view_.ViewportPoint({0.5, 0.5});
+            const QPointF bottom = view_.ViewportPoint({400.5, 100.5});
+            return QRect(QPoint(std::max(0, int(top.x())), std::max(0, int(top.y()))),
+                         QPoint(std::min(request.width, int(bottom.x())) - 1,
+                                std::min(request.height, int(bottom.y())) - 1));
         };
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
@@ -65,6 +73,11 @@ TEST_F(PictureViewTest, FitsTheWholeImageCentred) {
     const TPictureRequest r = view_.Request();
     EXPECT_DOUBLE_EQ(r.originX, 0.5);
     EXPECT_DOUBLE_EQ(r.originY, 0.5 + 50 - 100);  // 50 image rows centred in 200 device rows
+    // Above and below the image the view's background, the image in its colours.
+    const QImage shown = view_.Shown();
+    EXPECT_EQ(shown.pixel(5, 10), qRgb(48, 48, 48));
+    EXPECT_EQ(shown.pixel(5, 50), qRgb(12, 12, 12));  // device column 5.5 is image x 11.5
+    EXPECT_EQ(shown.pixel(5, 90), qRgb(48, 48, 48));
     // A resize while fitted fits again.
     view_.resize(100, 100);
     EXPECT_DOUBLE_EQ(view_.Zoom(), 0.25);
