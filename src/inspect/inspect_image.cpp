@@ -46,7 +46,7 @@ bool OpenInspectImage(const std::string& Path, TInspectImage& Image, std::string
     TOESHeader header{};
     view::TLoadedFile loaded;
     const view::TFileViewResult result =
-        view::LoadFile(Path, header, {nullptr, view::TRecognition::OESTest, true}, loaded);
+        view::LoadFile(Path, header, {nullptr, view::TRecognition::OESTest, true, false}, loaded);
     if (loaded.Read) {
         MakeInspectImage(loaded, Image);
         return true;

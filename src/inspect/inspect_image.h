@@ -32,12 +32,12 @@ struct TInspectImage {
 // pyramid. std::logic_error when Loaded does not hold a whole image's pixels.
 void MakeInspectImage(view::TLoadedFile& Loaded, TInspectImage& Image);
 
-// Opens the file at Path with one reading: view::LoadFile by the OES test, the pixels kept, then
-// MakeInspectImage. False, quietly, when it cannot be opened, holds no OES header or an
-// unsupported pixel type, with the line that says why in *Refusal when given; the reader's
-// EInOutError "Lesen nach Dateiende (EOF)" when it is shorter than its header promises. A float
-// image that the reader cannot convert is read again for its raw values alone (no preview).
-// Image is changed only on success.
+// Opens the file at Path with one reading: view::LoadFile by the OES test, the pixels kept and the
+// samples only counted for the display range, then MakeInspectImage. False, quietly, when it cannot
+// be opened, holds no OES header or an unsupported pixel type, with the line that says why in
+// *Refusal when given; the reader's EInOutError "Lesen nach Dateiende (EOF)" when it is shorter
+// than its header promises. A float image that the reader cannot convert is read again for its raw
+// values alone (no preview). Image is changed only on success.
 bool OpenInspectImage(const std::string& Path, TInspectImage& Image,
                       std::string* Refusal = nullptr);
 

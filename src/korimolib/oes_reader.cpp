@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "korimolib/display_range.h"
 #include "rtl/byte_file.h"
 #include "rtl/errors.h"
 #include "rtl/extended.h"
@@ -263,7 +265,7 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                  std::int16_t& Columns, std::int16_t& MinSample, std::int16_t& MaxSample,
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
                  TRemarks& Remarks, TOESHeader& Header, bool Tolerant, rtl::TMemoryStream* Pixels,
-                 bool& Failed) {
+                 TSampleCounts* Counts, bool& Failed) {
     MinSample = SampleMax;
     MaxSample = 0;
     YeMoDa = HoMiSe = Integration = Temperature = 0;
@@ -305,7 +307,13 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
         const std::int64_t available = std::max<std::int64_t>(0, file.Size() - 512);
         const std::int64_t rowsInFile =
             std::min<std::int64_t>(Rows, available / static_cast<std::int64_t>(rowBytes));
-        Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
+        // Samples that are counted go through one row's room.
+        std::unique_ptr<std::int16_t[]> countedRow;
+        if (Counts != nullptr) {
+            countedRow = std::make_unique_for_overwrite<std::int16_t[]>(rowSamples);
+        } else {
+            Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
+        }
         if (Pixels != nullptr) Pixels->Reserve(rowsInFile * static_cast<std::int64_t>(rowBytes));
 
         // Whole rows are fetched a block at a time into a buffer of fixed size (one row when a
@@ -320,7 +328,9 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
         TSampleRange range;
         const auto convertRow = [&](const std::uint8_t* in) {
             const std::int64_t rowStart = Samples.Position();
-            auto* out = reinterpret_cast<std::int16_t*>(Samples.WriteSpan(rowSamples * 2));
+            auto* out = Counts != nullptr
+                            ? countedRow.get()
+                            : reinterpret_cast<std::int16_t*>(Samples.WriteSpan(rowSamples * 2));
             std::size_t converted = rowSamples;
             try {
                 switch (bytesPerSample) {
@@ -338,15 +348,21 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             } catch (...) {
                 // Keep the samples before the failing value and nothing after it. range holds
                 // exactly those of this row: a raise comes before its value is added.
-                const std::int64_t end = rowStart + static_cast<std::int64_t>(converted) * 2;
-                Samples.SetSize(end);
-                Samples.SetPosition(end);
+                if (Counts == nullptr) {
+                    const std::int64_t end = rowStart + static_cast<std::int64_t>(converted) * 2;
+                    Samples.SetSize(end);
+                    Samples.SetPosition(end);
+                }
                 MinSample = range.smallest;
                 MaxSample = range.largest;
                 throw;
             }
             MinSample = range.smallest;
             MaxSample = range.largest;
+            if (Counts != nullptr && !Counts->Count(reinterpret_cast<const std::uint8_t*>(out),
+                                                    static_cast<std::int64_t>(rowSamples))) {
+                throw std::logic_error("ReadOESFileCounting: a sample outside 0..SampleMax");
+            }
         };
         for (std::size_t remaining = static_cast<std::size_t>(Rows); remaining > 0;) {
             const std::size_t wanted = std::min(rowsPerBlock, remaining);
@@ -374,7 +390,7 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
                  TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
     ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
-                Temperature, Remarks, Header, false, nullptr, Failed);
+                Temperature, Remarks, Header, false, nullptr, nullptr, Failed);
 }
 
 void ReadOESFileKeepingPixels(const std::string& FileName, rtl::TMemoryStream& Samples,
@@ -383,7 +399,18 @@ void ReadOESFileKeepingPixels(const std::string& FileName, rtl::TMemoryStream& S
                               float& HoMiSe, float& Integration, float& Temperature,
                               TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
     ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
-                Temperature, Remarks, Header, false, &Pixels, Failed);
+                Temperature, Remarks, Header, false, &Pixels, nullptr, Failed);
+}
+
+void ReadOESFileCounting(const std::string& FileName, rtl::TMemoryStream& Pixels,
+                         TSampleCounts& Counts, std::int16_t& Rows, std::int16_t& Columns,
+                         std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                         float& HoMiSe, float& Integration, float& Temperature, TRemarks& Remarks,
+                         TOESHeader& Header, bool& Failed) {
+    Counts = TSampleCounts();
+    rtl::TMemoryStream none;
+    ReadSamples(FileName, none, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
+                Temperature, Remarks, Header, false, &Pixels, &Counts, Failed);
 }
 
 void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Samples,
@@ -391,7 +418,7 @@ void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Sample
                          std::int16_t& MaxSample, float& YeMoDa, float& HoMiSe, float& Integration,
                          float& Temperature, TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
     ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
-                Temperature, Remarks, Header, true, nullptr, Failed);
+                Temperature, Remarks, Header, true, nullptr, nullptr, Failed);
 }
 
 long double FloatSampleFactor(const TOESHeader& Header) {

@@ -40,6 +40,19 @@ void ReadOESFileKeepingPixels(const std::string& FileName, rtl::TMemoryStream& S
                               float& HoMiSe, float& Integration, float& Temperature,
                               TRemarks& Remarks, TOESHeader& Header, bool& Failed);
 
+class TSampleCounts;
+
+// ReadOESFile for a reading that needs the display range but not the samples themselves (the
+// image window's own): keeps the pixel area as ReadOESFileKeepingPixels does and counts the
+// samples into Counts (emptied first) a row at a time as they are converted, so that no stream
+// of samples is made. Counts then holds what FindDisplayRange counts of the samples
+// ReadOESFile writes; the outputs and the errors are ReadOESFile's.
+void ReadOESFileCounting(const std::string& FileName, rtl::TMemoryStream& Pixels,
+                         TSampleCounts& Counts, std::int16_t& Rows, std::int16_t& Columns,
+                         std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                         float& HoMiSe, float& Integration, float& Temperature, TRemarks& Remarks,
+                         TOESHeader& Header, bool& Failed);
+
 // The factor of the float rule: 4096 for Typ 34 (and any type but 32); for Typ 32
 // 4096 / (Maximum - Minimum) rounded to float32, the difference taken in extended precision, or
 // 4096 when its magnitude is at most 0.001. Not a number when the difference is not one.

@@ -60,6 +60,21 @@ void RunLoad(const std::string& path, TOESHeader& header, const TViewOptions& op
     float hoMiSe = 0;
     TRemarks remarks;
     bool failed = true;
+    if (!options.keepSamples) {
+        if (!options.keepPixels) throw std::logic_error("LoadFile: neither samples nor pixels");
+        TSampleCounts counts;
+        ReadOESFileCounting(path, loaded.Pixels, counts, loaded.Rows, loaded.Columns, minSample,
+                            maxSample, yeMoDa, hoMiSe, loaded.Integration, loaded.Temperature,
+                            remarks, header, failed);
+        if (failed) {
+            ShowOnly(result, RefusalLineAfterFailedRead(path));
+            return;
+        }
+        counts.Cuts(loaded.Low, loaded.High);
+        loaded.Header = header;
+        loaded.Read = true;
+        return;
+    }
     if (options.keepPixels) {
         ReadOESFileKeepingPixels(path, loaded.Samples, loaded.Pixels, loaded.Rows, loaded.Columns,
                                  minSample, maxSample, yeMoDa, hoMiSe, loaded.Integration,
@@ -114,7 +129,10 @@ TFileViewResult LoadFile(const std::string& path, TOESHeader& header, const TVie
 
 void RenderFileView(const std::string& path, TLoadedFile& loaded, TGreyTable& table,
                     TFileViewResult& result) {
-    if (!loaded.Read) throw std::logic_error("RenderFileView: the file was not read");
+    const std::int64_t samples =
+        loaded.Rows > 0 && loaded.Columns > 0 ? std::int64_t{loaded.Rows} * loaded.Columns * 2 : 0;
+    if (!loaded.Read || loaded.Samples.Size() < samples)
+        throw std::logic_error("RenderFileView: the file was not read with its samples");
     Reporting(result, [&] { RunRender(path, loaded, table, result); });
     loaded.Samples = rtl::TMemoryStream();
 }

@@ -52,7 +52,7 @@ struct TLoadedFile {
     std::int16_t Columns = 0;
     float Integration = 0;
     float Temperature = 0;
-    // The samples (SampleStream) while the preview is made; released once it is.
+    // The samples (SampleStream) while the preview is made, when kept; released once it is.
     rtl::TMemoryStream Samples;
     std::int16_t Low = 0;  // the display range of the samples (FindDisplayRange)
     std::int16_t High = 0;
@@ -67,6 +67,10 @@ struct TViewOptions {
     TRecognition recognition = TRecognition::KindDetection;
     // Keep the pixel area in TLoadedFile::Pixels, read with the rest in the same pass.
     bool keepPixels = false;
+    // Keep the samples for the preview. Without them (only with the pixels kept) the samples are
+    // counted for the display range as they are converted, and no stream of them is made: what
+    // the image window needs of a file it reads alone.
+    bool keepSamples = true;
 };
 
 // The loading step: the recognition, the reader (which fills header) and the display range, into
@@ -75,7 +79,8 @@ struct TViewOptions {
 TFileViewResult LoadFile(const std::string& path, TOESHeader& header, const TViewOptions& options,
                          TLoadedFile& loaded);
 
-// The rendering step, for a file that LoadFile read (loaded.Read): the zoom, the grey table (into
+// The rendering step, for a file that LoadFile read with its samples (loaded.Read, else
+// std::logic_error): the zoom, the grey table (into
 // table), the preview bitmap and the summary lines into result, as ViewFile gives them; releases
 // the samples. An error goes into result.Error.
 void RenderFileView(const std::string& path, TLoadedFile& loaded, TGreyTable& table,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korimolib/display_range.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -700,7 +701,8 @@ TEST(ReadOESFile, IgnoresBytesBehindThePromisedPixels) {
 
 // Keeping the pixels changes nothing of the read (samples, outputs, errors), and the pixels kept
 // are the file's bytes of every complete row read: a whole image, one cut short inside a later
-// block, a float that raises, surplus bytes behind the image.
+// block, a float that raises, surplus bytes behind the image. Counting the samples instead of
+// keeping them gives the display range of the same samples.
 TEST(ReadOESFileKeepingPixels, ReadsAsReadOESFileAndKeepsTheFilesPixelBytes) {
     struct TCase {
         const char* name;
@@ -768,9 +770,39 @@ TEST(ReadOESFileKeepingPixels, ReadsAsReadOESFileAndKeepsTheFilesPixelBytes) {
         EXPECT_EQ(keeping.remarks, plain.remarks);
         EXPECT_EQ(keeping.integration, plain.integration);
         EXPECT_EQ(std::memcmp(&keeping.header, &plain.header, sizeof plain.header), 0);
+        // Counting instead of keeping the samples: the display range of the same samples.
+        TOutputs counting;
+        korimo::rtl::TMemoryStream countedPixels;
+        korimo::TSampleCounts counts;
+        std::string countingError;
+        try {
+            korimo::ReadOESFileCounting(
+                path, countedPixels, counts, counting.rows, counting.columns, counting.minSample,
+                counting.maxSample, counting.yeMoDa, counting.hoMiSe, counting.integration,
+                counting.temperature, counting.remarks, counting.header, counting.failed);
+        } catch (const korimo::rtl::ERtlError& e) {
+            countingError = e.Message();
+        }
+        EXPECT_EQ(countingError, plainError);
+        EXPECT_EQ(counting.failed, plain.failed);
+        EXPECT_EQ(counting.samples.Size(), 0) << "no samples kept";
+        EXPECT_EQ(counting.minSample, plain.minSample);
+        EXPECT_EQ(counting.maxSample, plain.maxSample);
+        EXPECT_EQ(counting.rows, plain.rows);
+        EXPECT_EQ(std::memcmp(&counting.header, &plain.header, sizeof plain.header), 0);
+        if (plainError.empty() && !plain.failed) {
+            std::int16_t low = -1, high = -1, countedLow = -2, countedHigh = -2;
+            korimo::FindDisplayRange(plain.samples, plain.rows, plain.columns, low, high);
+            counts.Cuts(countedLow, countedHigh);
+            EXPECT_EQ(countedLow, low);
+            EXPECT_EQ(countedHigh, high);
+            EXPECT_EQ(counts.Total(), static_cast<std::int64_t>(plain.Samples().size()));
+        }
+
         if (c.keptBytes == none) continue;
         const TBytes kept(pixels.Data(), pixels.Data() + pixels.Size());
         EXPECT_EQ(kept, TBytes(c.pixels.begin(), c.pixels.begin() + c.keptBytes));
+        EXPECT_EQ(TBytes(countedPixels.Data(), countedPixels.Data() + countedPixels.Size()), kept);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,7 @@ TEST(FileView, LoadingThenRenderingIsTheViewAndKeepsThePixels) {
         korimo::TGreyTable table{};
         korimo::view::TLoadedFile loaded;
         TFileViewResult two = korimo::view::LoadFile(c.path, header, {nullptr, {}, true}, loaded);
+        const std::string loadError = korimo::rtl::ErrorMessage(two.Error);
         if (loaded.Read) korimo::view::RenderFileView(c.path, loaded, table, two);
 
         EXPECT_EQ(std::memcmp(&header, &oneHeader, sizeof header), 0);
@@ -349,6 +351,24 @@ TEST(FileView, LoadingThenRenderingIsTheViewAndKeepsThePixels) {
             EXPECT_EQ(table[static_cast<std::size_t>(loaded.Low)], 0);
             EXPECT_EQ(table[static_cast<std::size_t>(loaded.High)], 255);
         }
+
+        // Without the samples (the image window's own reading): the same range and pixels, and
+        // no preview can be made of it.
+        TOESHeader countingHeader{};
+        korimo::view::TLoadedFile counted;
+        const TFileViewResult counting =
+            korimo::view::LoadFile(c.path, countingHeader, {nullptr, {}, true, false}, counted);
+        EXPECT_EQ(counted.Read, loaded.Read);
+        EXPECT_EQ(korimo::rtl::ErrorMessage(counting.Error), loadError);
+        EXPECT_EQ(std::memcmp(&countingHeader, &header, sizeof header), 0);
+        EXPECT_EQ(counted.Samples.Size(), 0);
+        ASSERT_EQ(counted.Pixels.Size(), static_cast<std::int64_t>(c.pixelBytes));
+        EXPECT_EQ(std::memcmp(counted.Pixels.Data(), file.data() + 512, c.pixelBytes), 0);
+        if (!counted.Read) continue;
+        EXPECT_EQ(counted.Low, loaded.Low);
+        EXPECT_EQ(counted.High, loaded.High);
+        TFileViewResult none;
+        EXPECT_THROW(korimo::view::RenderFileView(c.path, counted, table, none), std::logic_error);
     }
 }
 
