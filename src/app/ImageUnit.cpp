@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -188,17 +189,14 @@ void TImageForm::BuildLayout() {
     CurveBox->OnChange = [this](vcl::TObject*) {
         stretch_.curve = static_cast<TCurve>(CurveBox->ItemIndex());
         StretchChanged();
-        SaveSettings();
     };
     InvertBox->OnClick = [this](vcl::TObject*) {
         stretch_.invert = InvertBox->Checked();
         StretchChanged();
-        SaveSettings();
     };
     PaletteBox->OnChange = [this](vcl::TObject*) {
         palette_ = static_cast<TPaletteKind>(PaletteBox->ItemIndex());
         StretchChanged();
-        SaveSettings();
     };
 
     Picture = new vcl::TPictureView(this);
@@ -223,7 +221,6 @@ void TImageForm::BuildLayout() {
         rule_ = TCutRule::Manual;
         CutRuleBox->SetItemIndex(static_cast<int>(rule_));
         SetCuts({low, high}, finished);
-        if (finished) SaveSettings();
     };
     StatisticsPanel = new vcl::TTextPanel(this);
     StarPanel = new vcl::TTextPanel(this);
@@ -403,7 +400,12 @@ void TImageForm::Load(const std::string& path) {
 }
 
 void TImageForm::Show(std::shared_ptr<TImageFrame> frame, bool keepMarks) {
-    if (!frame->counted.valid()) StartCounting(frame);
+    // The values are counted for the statistics and the histogram once the picture is shown.
+    if (!frame->counted.valid()) {
+        QTimer::singleShot(0, this, [this, later = std::weak_ptr<TImageFrame>(frame)] {
+            if (const auto f = later.lock()) StartCounting(f);
+        });
+    }
     if (!showsMarked_) current_ = frame;
     message_.clear();
     if (!keepMarks) {
@@ -419,7 +421,7 @@ void TImageForm::Show(std::shared_ptr<TImageFrame> frame, bool keepMarks) {
     Picture->SetPictureSize(raw.Width(), raw.Height());
     // A blink keeps the cuts; a new frame takes those of the rule (the manual ones stay).
     if (!keepMarks && (rule_ != TCutRule::Manual || !cutsSet_)) {
-        SetCuts(RuleCuts(*frame, rule_), false);
+        SetCuts(RuleCuts(frame, rule_), false);
     } else {
         StretchChanged();
     }
@@ -454,6 +456,7 @@ void TImageForm::DropFrames() {
 }
 
 void TImageForm::StartCounting(const std::shared_ptr<TImageFrame>& frame) {
+    if (frame->counted.valid()) return;
     const inspect::TRawImage* raw = &frame->image.raw;
     frame->counted = std::async(std::launch::async, [this, raw] {
                          auto counted = std::make_shared<const TCounted>(*raw);
@@ -471,7 +474,8 @@ void TImageForm::WorkDone() {
 void TImageForm::FinishWork() {
     for (const auto& frame : {current_, marked_}) {
         if (!frame) continue;
-        if (frame->counted.valid()) frame->counted.wait();
+        StartCounting(frame);
+        frame->counted.wait();
         for (auto& job : frame->jobs) job.wait();
     }
     QCoreApplication::processEvents();
@@ -511,39 +515,42 @@ void TImageForm::Step(int direction) {
 
 // The stretch
 
-inspect::TCuts TImageForm::RuleCuts(const TImageFrame& frame, TCutRule rule) const {
-    inspect::TCuts cuts = frame.image.FirstCuts();
-    const inspect::TRawImage& raw = frame.image.raw;
+inspect::TCuts TImageForm::RuleCuts(const std::shared_ptr<TImageFrame>& frame, TCutRule rule) {
+    inspect::TCuts cuts = frame->image.FirstCuts();
+    const inspect::TRawImage& raw = frame->image.raw;
+    const auto counted = [&]() -> const inspect::TOrderedValues& {
+        StartCounting(frame);
+        return frame->counted.get()->values;
+    };
     switch (rule) {
         case TCutRule::Preview:
             break;
         case TCutRule::MinMax:
-            cuts = inspect::MinMaxCuts(frame.counted.get()->values);
+            cuts = inspect::MinMaxCuts(counted());
             break;
         case TCutRule::ZScale:
             cuts = inspect::ZScaleCuts(raw, raw.Whole());
             break;
         case TCutRule::Percent995:
-            cuts = inspect::PercentileCuts(frame.counted.get()->values, 99.5);
+            cuts = inspect::PercentileCuts(counted(), 99.5);
             break;
         case TCutRule::Percent999:
-            cuts = inspect::PercentileCuts(frame.counted.get()->values, 99.9);
+            cuts = inspect::PercentileCuts(counted(), 99.9);
             break;
         case TCutRule::Manual:
             if (cutsSet_) cuts = stretch_.cuts;
             break;
     }
     // Without a counted value the rules find none: the first cuts are always finite.
-    return Finite(cuts) ? cuts : frame.image.FirstCuts();
+    return Finite(cuts) ? cuts : frame->image.FirstCuts();
 }
 
 void TImageForm::RuleChosen() {
     rule_ = static_cast<TCutRule>(CutRuleBox->ItemIndex());
     if (const auto frame = ShownFrame()) {
         const TBusyIfIdle hourglass;
-        SetCuts(RuleCuts(*frame, rule_), true);
+        SetCuts(RuleCuts(frame, rule_), true);
     }
-    SaveSettings();
 }
 
 void TImageForm::CutsTyped() {
@@ -557,7 +564,6 @@ void TImageForm::CutsTyped() {
     rule_ = TCutRule::Manual;
     CutRuleBox->SetItemIndex(static_cast<int>(rule_));
     SetCuts({low, high}, true);
-    SaveSettings();
 }
 
 void TImageForm::SetCuts(inspect::TCuts cuts, bool histogramAgain) {

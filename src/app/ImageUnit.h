@@ -92,7 +92,7 @@ private:
     void WorkDone();
 
     // The stretch.
-    inspect::TCuts RuleCuts(const TImageFrame& frame, inspect::TCutRule rule) const;
+    inspect::TCuts RuleCuts(const std::shared_ptr<TImageFrame>& frame, inspect::TCutRule rule);
     void RuleChosen();
     void CutsTyped();
     void SetCuts(inspect::TCuts cuts, bool histogramAgain);

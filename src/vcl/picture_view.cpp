@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace korimo::vcl {
 
@@ -18,6 +19,9 @@ namespace {
 // The wheel's zoom: a factor of two every four notches.
 constexpr double kWheelNotch = 120;
 constexpr double kNotchesPerDoubling = 4;
+
+// From this many device pixels on, the picture is coloured on two threads.
+constexpr std::size_t kTwoThreadsFrom = std::size_t{1} << 18;
 
 // A press and release closer than this (logical pixels) are a click, not a drag.
 constexpr double kClickSlack = 3;
@@ -210,12 +214,31 @@ void TPictureView::DrawPicture() {
     if (picture_.width() != request.width || picture_.height() != request.height) {
         picture_ = QImage(request.width, request.height, QImage::Format_RGB32);
     }
-    picture_.fill(kBackground);
     const QRgb* colours = colours_.constData();
-    for (int y = shown.top(); y <= shown.bottom(); ++y) {
-        const std::uint8_t* in = indices_.data() + static_cast<std::size_t>(y) * request.width;
-        auto* out = reinterpret_cast<QRgb*>(picture_.scanLine(y));
-        for (int x = shown.left(); x <= shown.right(); ++x) out[x] = colours[in[x]];
+    const QRgb background = kBackground.rgb();
+    uchar* lines = picture_.bits();  // detached here, before the rows are shared out
+    const qsizetype stride = picture_.bytesPerLine();
+    const auto colourRows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(lines + y * stride);
+            if (y < shown.top() || y > shown.bottom()) {
+                std::fill_n(out, request.width, background);
+                continue;
+            }
+            const std::uint8_t* in = indices_.data() + static_cast<std::size_t>(y) * request.width;
+            std::fill(out, out + shown.left(), background);
+            for (int x = shown.left(); x <= shown.right(); ++x) out[x] = colours[in[x]];
+            std::fill(out + shown.right() + 1, out + request.width, background);
+        }
+    };
+    // A large picture is coloured in two halves at once.
+    if (count < kTwoThreadsFrom) {
+        colourRows(0, request.height);
+    } else {
+        const int middle = request.height / 2;
+        auto lower = std::async(std::launch::async, [&] { colourRows(middle, request.height); });
+        colourRows(0, middle);
+        lower.get();
     }
     picture_.setDevicePixelRatio(DeviceRatio());
     drawn_ = request;
