@@ -98,6 +98,7 @@ void SizeThePicture() {
 // beside are waited for, both outside the timing.
 void ImageOpen(benchmark::State& state, const TCase* c, const std::string* other) {
     ImageWindowShown(true);
+    SizeThePicture();
     for (auto _ : state) {
         state.PauseTiming();
         ImageForm->OpenFile(*other);
@@ -114,6 +115,7 @@ void ImageOpen(benchmark::State& state, const TCase* c, const std::string* other
 // from its reading, both pictures painted.
 void Following(benchmark::State& state, const TCase* c) {
     ImageWindowShown(true);
+    SizeThePicture();
     auto* list = korimo::HauptForm->FileListBox;
     for (auto _ : state) {
         state.PauseTiming();
