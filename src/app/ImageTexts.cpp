@@ -174,7 +174,8 @@ std::vector<std::string> StatisticsLines(const inspect::TStatistics& s, bool who
     lines.push_back(Padded("Standardabw.", number(s.stddev)));
     lines.push_back(Padded("Robustes Sigma", number(s.mad_std)));
     lines.push_back(Padded("Nicht endlich", rtl::FormatInt(s.nonfinite)));
-    lines.push_back(Padded("ZScale", number(s.zscale[0]) + " .. " + number(s.zscale[1])));
+    const auto cut = [&](double v) { return NumberText(v, 6, decimalSeparator); };
+    lines.push_back(Padded("ZScale", cut(s.zscale[0]) + " .. " + cut(s.zscale[1])));
     return lines;
 }
 

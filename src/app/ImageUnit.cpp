@@ -156,6 +156,12 @@ std::string NameOf(const std::string& path) {
 TImageForm::TImageForm() {
     SetCaption(kImageWindowCaption);
     setObjectName(QStringLiteral("Bildfenster"));
+    // The settings are written a moment after a change (writing costs a file's sync), and when
+    // the window is hidden or closed or the program ends.
+    saveSoon_ = new QTimer(this);
+    saveSoon_->setSingleShot(true);
+    saveSoon_->setInterval(1000);
+    QObject::connect(saveSoon_, &QTimer::timeout, this, [this] { SaveSettings(); });
     BuildLayout();
     ConnectKeys();
     ReadSettings();
@@ -189,14 +195,17 @@ void TImageForm::BuildLayout() {
     CurveBox->OnChange = [this](vcl::TObject*) {
         stretch_.curve = static_cast<TCurve>(CurveBox->ItemIndex());
         StretchChanged();
+        SettingsChanged();
     };
     InvertBox->OnClick = [this](vcl::TObject*) {
         stretch_.invert = InvertBox->Checked();
         StretchChanged();
+        SettingsChanged();
     };
     PaletteBox->OnChange = [this](vcl::TObject*) {
         palette_ = static_cast<TPaletteKind>(PaletteBox->ItemIndex());
         StretchChanged();
+        SettingsChanged();
     };
 
     Picture = new vcl::TPictureView(this);
@@ -221,6 +230,7 @@ void TImageForm::BuildLayout() {
         rule_ = TCutRule::Manual;
         CutRuleBox->SetItemIndex(static_cast<int>(rule_));
         SetCuts({low, high}, finished);
+        if (finished) SettingsChanged();
     };
     StatisticsPanel = new vcl::TTextPanel(this);
     StarPanel = new vcl::TTextPanel(this);
@@ -325,6 +335,20 @@ void TImageForm::SaveSettings() const {
     settings.setValue(QLatin1String(kInvertKey), stretch_.invert);
     settings.setValue(QLatin1String(kPaletteKey),
                       QLatin1String(kPaletteIds[static_cast<int>(palette_)]));
+}
+
+void TImageForm::SettingsChanged() {
+    saveSoon_->start();
+}
+
+void TImageForm::resizeEvent(QResizeEvent* event) {
+    vcl::TForm::resizeEvent(event);
+    if (isVisible()) SettingsChanged();
+}
+
+void TImageForm::moveEvent(QMoveEvent* event) {
+    vcl::TForm::moveEvent(event);
+    if (isVisible()) SettingsChanged();
 }
 
 void TImageForm::closeEvent(QCloseEvent* event) {
@@ -461,12 +485,16 @@ void TImageForm::StartCounting(const std::shared_ptr<TImageFrame>& frame) {
     frame->counted = std::async(std::launch::async, [this, raw] {
                          auto counted = std::make_shared<const TCounted>(*raw);
                          QMetaObject::invokeMethod(
-                             this, [this] { WorkDone(); }, Qt::QueuedConnection);
+                             this, [this, raw] { WorkDone(raw); }, Qt::QueuedConnection);
                          return counted;
                      }).share();
 }
 
-void TImageForm::WorkDone() {
+void TImageForm::WorkDone(const inspect::TRawImage* raw) {
+    const auto frame = ShownFrame();
+    if (!frame || &frame->image.raw != raw) return;
+    // Posted as the last step of the work: its result follows at once.
+    frame->counted.wait();
     UpdateStatistics();
     RequestHistogram();
 }
@@ -551,6 +579,7 @@ void TImageForm::RuleChosen() {
         const TBusyIfIdle hourglass;
         SetCuts(RuleCuts(frame, rule_), true);
     }
+    SettingsChanged();
 }
 
 void TImageForm::CutsTyped() {
@@ -564,6 +593,7 @@ void TImageForm::CutsTyped() {
     rule_ = TCutRule::Manual;
     CutRuleBox->SetItemIndex(static_cast<int>(rule_));
     SetCuts({low, high}, true);
+    SettingsChanged();
 }
 
 void TImageForm::SetCuts(inspect::TCuts cuts, bool histogramAgain) {

@@ -26,6 +26,7 @@
 
 class QLabel;
 class QMessageBox;
+class QTimer;
 
 namespace korimo {
 
@@ -74,12 +75,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildLayout();
     void ConnectKeys();
     void ReadSettings();
     void SaveSettings() const;
+    void SettingsChanged();
 
     // Frames.
     std::shared_ptr<TImageFrame> ShownFrame() const;
@@ -89,7 +93,8 @@ private:
     void DropFrames();
     void Step(int direction);
     void StartCounting(const std::shared_ptr<TImageFrame>& frame);
-    void WorkDone();
+    // The values of the frame whose image is raw are counted.
+    void WorkDone(const inspect::TRawImage* raw);
 
     // The stretch.
     inspect::TCuts RuleCuts(const std::shared_ptr<TImageFrame>& frame, inspect::TCutRule rule);
@@ -139,6 +144,7 @@ private:
     inspect::TStatistics rectangleStatistics_;
     int histogramRequest_ = 0;
     QMessageBox* help_ = nullptr;
+    QTimer* saveSoon_ = nullptr;
 };
 
 extern TImageForm* ImageForm;

@@ -67,6 +67,7 @@ void THistogramView::paintEvent(QPaintEvent*) {
         painter.setBrush(colour);
         painter.drawPolygon(QPolygonF({QPointF(x - 5, 0), QPointF(x + 5, 0), QPointF(x, 7)}));
     };
+    if (counts_.empty()) return;  // no histogram, no cuts to show on it
     marker(low_, kLowMarker);
     marker(high_, kHighMarker);
 }

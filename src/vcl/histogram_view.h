@@ -18,6 +18,7 @@ public:
     void SetHistogram(std::vector<std::int64_t> counts, double first, double last);
     // The cuts, in the same values; either may lie outside first..last (drawn at the edge).
     void SetCuts(double low, double high);
+    const std::vector<std::int64_t>& Counts() const { return counts_; }
     double Low() const { return low_; }
     double High() const { return high_; }
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -96,8 +95,8 @@ TPictureRequest TPictureView::Request() const {
     request.zoom = zoom_;
     request.width = static_cast<int>(std::ceil(ViewWidth()));
     request.height = static_cast<int>(std::ceil(ViewHeight()));
-    request.originX = centreX_ - ViewWidth() / (2 * zoom_);
-    request.originY = centreY_ - ViewHeight() / (2 * zoom_);
+    request.originX = originX_;
+    request.originY = originY_;
     return request;
 }
 
@@ -114,10 +113,13 @@ QPointF TPictureView::ViewportPoint(QPointF image) const {
 }
 
 void TPictureView::Settle() {
-    const auto settleAxis = [this](double& centre, int size, double view, QScrollBar* bar) {
+    const auto settleAxis = [this](double& origin, int size, double view, QScrollBar* bar) {
+        // The bar's signals go on (the scroll area shows or hides the bar by its range); what
+        // its value tells scrollContentsBy while settling_ is ignored.
         const double content = size * zoom_;
-        const QSignalBlocker quiet(bar);
-        centre = std::clamp(centre, 0.5, size + 0.5);
+        const double half = view / (2 * zoom_);
+        const double centre = std::clamp(origin + half, 0.5, size + 0.5);
+        origin = centre - half;
         if (size == 0 || content <= view) {
             bar->setRange(0, 0);
             return;
@@ -127,10 +129,20 @@ void TPictureView::Settle() {
         bar->setSingleStep(std::max(1, static_cast<int>(std::lround(view / 20))));
         bar->setValue(static_cast<int>(std::lround((centre - 0.5) * zoom_)));
     };
+    const bool outer = !settling_;
     settling_ = true;
-    settleAxis(centreX_, width_, ViewWidth(), horizontalScrollBar());
-    settleAxis(centreY_, height_, ViewHeight(), verticalScrollBar());
-    settling_ = false;
+    settleAxis(originX_, width_, ViewWidth(), horizontalScrollBar());
+    settleAxis(originY_, height_, ViewHeight(), verticalScrollBar());
+    if (outer) settling_ = false;
+}
+
+QPointF TPictureView::Centre() const {
+    return {originX_ + ViewWidth() / (2 * zoom_), originY_ + ViewHeight() / (2 * zoom_)};
+}
+
+void TPictureView::CentreAt(double x, double y) {
+    originX_ = x - ViewWidth() / (2 * zoom_);
+    originY_ = y - ViewHeight() / (2 * zoom_);
 }
 
 void TPictureView::Changed() {
@@ -142,8 +154,8 @@ void TPictureView::ZoomAt(double zoom, QPointF at) {
     const QPointF fixed = ImagePoint(at);
     zoom_ = LimitZoom(zoom);
     const double ratio = DeviceRatio();
-    centreX_ = fixed.x() - at.x() * ratio / zoom_ + ViewWidth() / (2 * zoom_);
-    centreY_ = fixed.y() - at.y() * ratio / zoom_ + ViewHeight() / (2 * zoom_);
+    originX_ = fixed.x() - at.x() * ratio / zoom_;
+    originY_ = fixed.y() - at.y() * ratio / zoom_;
     fitted_ = false;
     Settle();
     Changed();
@@ -166,16 +178,14 @@ void TPictureView::Fit() {
     if (width_ > 0 && height_ > 0 && ViewWidth() > 0 && ViewHeight() > 0) {
         zoom_ = LimitZoom(std::min(ViewWidth() / width_, ViewHeight() / height_));
     }
-    centreX_ = 0.5 + width_ / 2.0;
-    centreY_ = 0.5 + height_ / 2.0;
+    CentreAt(0.5 + width_ / 2.0, 0.5 + height_ / 2.0);
     Settle();
     Changed();
 }
 
 void TPictureView::SetView(double zoom, QPointF centre) {
     zoom_ = LimitZoom(zoom);
-    centreX_ = centre.x();
-    centreY_ = centre.y();
+    CentreAt(centre.x(), centre.y());
     fitted_ = false;
     Settle();
     Changed();
@@ -183,8 +193,8 @@ void TPictureView::SetView(double zoom, QPointF centre) {
 
 void TPictureView::Pan(double dx, double dy) {
     const double ratio = DeviceRatio();
-    centreX_ -= dx * ratio / zoom_;
-    centreY_ -= dy * ratio / zoom_;
+    originX_ -= dx * ratio / zoom_;
+    originY_ -= dy * ratio / zoom_;
     fitted_ = false;
     Settle();
     Changed();
@@ -296,8 +306,10 @@ void TPictureView::resizeEvent(QResizeEvent* event) {
 void TPictureView::scrollContentsBy(int, int) {
     if (settling_) return;
     const double content = width_ * zoom_;
-    if (content > ViewWidth()) centreX_ = 0.5 + horizontalScrollBar()->value() / zoom_;
-    if (height_ * zoom_ > ViewHeight()) centreY_ = 0.5 + verticalScrollBar()->value() / zoom_;
+    const QPointF centre = Centre();
+    CentreAt(
+        content > ViewWidth() ? 0.5 + horizontalScrollBar()->value() / zoom_ : centre.x(),
+        height_ * zoom_ > ViewHeight() ? 0.5 + verticalScrollBar()->value() / zoom_ : centre.y());
     fitted_ = false;
     Changed();
 }

@@ -66,7 +66,7 @@ public:
 
     double Zoom() const { return zoom_; }
     // The image coordinates at the view's centre.
-    QPointF Centre() const { return {centreX_, centreY_}; }
+    QPointF Centre() const;
     // Sets the zoom (limited to kPictureMinZoom..kPictureMaxZoom) keeping the image point under at
     // (a position in the viewport, logical pixels) where it is, as far as the image's place allows.
     void ZoomAt(double zoom, QPointF at);
@@ -127,16 +127,20 @@ protected:
 private:
     double ViewWidth() const;  // device pixels
     double ViewHeight() const;
-    // Keeps the centre on the image (or the image centred) and the scroll bars in step.
+    // Keeps the centre on the image and the scroll bars in step.
     void Settle();
+    // Puts the view's centre at (x, y).
+    void CentreAt(double x, double y);
     void Changed();
     void DrawPicture();
 
     int width_ = 0;
     int height_ = 0;
     double zoom_ = 1;
-    double centreX_ = 0.5;
-    double centreY_ = 0.5;
+    // The image coordinates at the view's top left edge: a view that grows or shrinks at its right
+    // or bottom edge (as a scroll bar comes or goes) keeps every point of the picture in place.
+    double originX_ = 0.5;
+    double originY_ = 0.5;
     bool fitted_ = true;
     QList<QRgb> colours_;
     QString message_;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QWheelEvent>
@@ -172,6 +173,19 @@ TEST_F(ImageWindowTest, OpensFromThePreviewFittedWithTheMainWindowsCuts) {
               QStringLiteral("Anzahl          98304"));
 }
 
+// The statistics and the histogram follow the picture by themselves, as the event loop runs.
+TEST_F(ImageWindowTest, TheStatisticsAndTheHistogramFollowThePicture) {
+    ImageForm->OpenFile(PathOf(testing::kOESFile));
+    EXPECT_EQ(ImageForm->StatisticsPanel->Lines(),
+              QStringList{QString::fromUtf8("Wird berechnet …")});
+    EXPECT_TRUE(testing::WaitFor(
+        [] {
+            return ImageForm->StatisticsPanel->Lines().value(0) == QStringLiteral("Ganzes Bild");
+        },
+        5000));
+    EXPECT_TRUE(testing::WaitFor([] { return !ImageForm->Histogram->Counts().empty(); }, 5000));
+}
+
 // The first entry of the file list's menu opens the window; the window then follows the main
 // window's selection, from the same reading.
 TEST_F(ImageWindowTest, TheFileMenuOpensItAndItFollowsTheSelection) {
@@ -216,6 +230,14 @@ TEST_F(ImageWindowTest, ZoomsAboutTheMouseAndPans) {
     Key(Qt::Key_Plus);
     Key(Qt::Key_Plus);
     EXPECT_DOUBLE_EQ(Picture().Zoom(), 4);
+    // The scroll bars show where the view stands, and move it.
+    QScrollBar& across = *Picture().horizontalScrollBar();
+    QCoreApplication::processEvents();  // the scroll area shows its bars a moment later
+    EXPECT_TRUE(across.isVisible());
+    EXPECT_EQ(across.maximum(), 384 * 4);
+    EXPECT_EQ(across.value(), std::lround((Picture().Centre().x() - 0.5) * 4));
+    across.setValue(400);
+    EXPECT_DOUBLE_EQ(Picture().Centre().x(), 100.5);
     Key(Qt::Key_Minus);
     EXPECT_DOUBLE_EQ(Picture().Zoom(), 2);
 
