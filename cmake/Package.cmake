@@ -38,4 +38,34 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# With the Python package, a second package python3-korimo from the same run: the component
+# python (python/CMakeLists.txt); everything else is the component korimo, the package korimo.
+if(KORIMO_PYTHON)
+    set(CPACK_DEB_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_ALL korimo python)
+    set(CPACK_DEBIAN_KORIMO_PACKAGE_NAME korimo)
+    # Each package's description with its own summary as the first line; CPack puts the
+    # project's summary before every description unless the summary is left to its default.
+    set(CPACK_DEBIAN_KORIMO_DESCRIPTION
+        "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+    unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-korimo)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    # The extension is built for one version of Python.
+    math(EXPR korimo_python_next "${Python3_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${korimo_python_next}), python3-numpy")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-astropy, python3-pandas")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "korimo, python3-distributed")
+    string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
+        "OES image files in Python: numpy, astropy, pandas, Dask\n"
+        "The Python package korimo reads OES image files, the format in which an\n"
+        "astronomical CCD camera system stored its exposures, with the C++ core\n"
+        "of the viewer Korimo: the header decoded, the pixels as numpy arrays\n"
+        "mapped from the file, the viewer's preview, the FITS export in memory\n"
+        "or to a file, CCDData.read of OES files in astropy, and the header\n"
+        "catalogue of an archive as records, an astropy Table or a pandas\n"
+        "DataFrame.")
+endif()
+
 include(CPack)

@@ -1,14 +1,12 @@
 #include "inspect/star.h"
 
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_multifit_nlinear.h>
-
+#include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <unsupported/Eigen/LevenbergMarquardt>
 #include <vector>
 
 #include "inspect/inspect_texts.h"
@@ -71,50 +69,62 @@ void IntegratedGaussian(int first, int n, double c, double s, std::vector<double
     }
 }
 
-// Parameters: amplitude, centre x, centre y, sigma x, sigma y, background.
-void Prepare(const gsl_vector* p, TFitData& d) {
-    IntegratedGaussian(d.x0, d.columns, gsl_vector_get(p, 1), gsl_vector_get(p, 3), d.g[0],
-                       d.dCentre[0], d.dSigma[0]);
-    IntegratedGaussian(d.y0, d.rows, gsl_vector_get(p, 2), gsl_vector_get(p, 4), d.g[1],
-                       d.dCentre[1], d.dSigma[1]);
-}
+constexpr int kParameters = 6;
 
-int Residuals(const gsl_vector* p, void* data, gsl_vector* f) {
-    auto& d = *static_cast<TFitData*>(data);
-    Prepare(p, d);
-    const double a = gsl_vector_get(p, 0);
-    const double b = gsl_vector_get(p, 5);
-    for (std::size_t i = 0; i < d.pixels.size(); ++i) {
-        const TPixel& px = d.pixels[i];
-        const auto c = static_cast<std::size_t>(px.column);
-        const auto r = static_cast<std::size_t>(px.row);
-        gsl_vector_set(f, i, b + a * d.g[0][c] * d.g[1][r] - px.value);
+// The least-squares problem as Eigen's Levenberg-Marquardt (unsupported/Eigen/LevenbergMarquardt,
+// MINPACK's lmder in C++, header-only; under the MINPACK licence, BSD-like, and the MPL-2.0; the
+// build defines EIGEN_MPL2_ONLY, which makes any Eigen header under another licence an error)
+// wants it: the residuals (model - value) of the pixels and their Jacobian. Parameters:
+// amplitude, centre x, centre y, sigma x, sigma y, background.
+struct TProfileFit {
+    using Scalar = double;
+    using InputType = Eigen::VectorXd;
+    using ValueType = Eigen::VectorXd;
+    using JacobianType = Eigen::MatrixXd;
+    using QRSolver = Eigen::ColPivHouseholderQR<JacobianType>;
+
+    TFitData& d;
+
+    Eigen::Index values() const { return static_cast<Eigen::Index>(d.pixels.size()); }
+    Eigen::Index inputs() const { return kParameters; }
+
+    void Prepare(const InputType& p) const {
+        IntegratedGaussian(d.x0, d.columns, p[1], p[3], d.g[0], d.dCentre[0], d.dSigma[0]);
+        IntegratedGaussian(d.y0, d.rows, p[2], p[4], d.g[1], d.dCentre[1], d.dSigma[1]);
     }
-    return GSL_SUCCESS;
-}
 
-int Jacobian(const gsl_vector* p, void* data, gsl_matrix* j) {
-    auto& d = *static_cast<TFitData*>(data);
-    Prepare(p, d);
-    const double a = gsl_vector_get(p, 0);
-    for (std::size_t i = 0; i < d.pixels.size(); ++i) {
-        const TPixel& px = d.pixels[i];
-        const auto c = static_cast<std::size_t>(px.column);
-        const auto r = static_cast<std::size_t>(px.row);
-        const double gx = d.g[0][c];
-        const double gy = d.g[1][r];
-        gsl_matrix_set(j, i, 0, gx * gy);
-        gsl_matrix_set(j, i, 1, a * d.dCentre[0][c] * gy);
-        gsl_matrix_set(j, i, 2, a * gx * d.dCentre[1][r]);
-        gsl_matrix_set(j, i, 3, a * d.dSigma[0][c] * gy);
-        gsl_matrix_set(j, i, 4, a * gx * d.dSigma[1][r]);
-        gsl_matrix_set(j, i, 5, 1);
+    int operator()(const InputType& p, ValueType& f) const {
+        Prepare(p);
+        const double a = p[0];
+        const double b = p[5];
+        for (std::size_t i = 0; i < d.pixels.size(); ++i) {
+            const TPixel& px = d.pixels[i];
+            const auto c = static_cast<std::size_t>(px.column);
+            const auto r = static_cast<std::size_t>(px.row);
+            f[static_cast<Eigen::Index>(i)] = b + a * d.g[0][c] * d.g[1][r] - px.value;
+        }
+        return 0;
     }
-    return GSL_SUCCESS;
-}
 
-struct TWorkspaceFree {
-    void operator()(gsl_multifit_nlinear_workspace* w) const { gsl_multifit_nlinear_free(w); }
+    int df(const InputType& p, JacobianType& j) const {
+        Prepare(p);
+        const double a = p[0];
+        for (std::size_t i = 0; i < d.pixels.size(); ++i) {
+            const TPixel& px = d.pixels[i];
+            const auto c = static_cast<std::size_t>(px.column);
+            const auto r = static_cast<std::size_t>(px.row);
+            const double gx = d.g[0][c];
+            const double gy = d.g[1][r];
+            const auto row = static_cast<Eigen::Index>(i);
+            j(row, 0) = gx * gy;
+            j(row, 1) = a * d.dCentre[0][c] * gy;
+            j(row, 2) = a * gx * d.dCentre[1][r];
+            j(row, 3) = a * d.dSigma[0][c] * gy;
+            j(row, 4) = a * gx * d.dSigma[1][r];
+            j(row, 5) = 1;
+        }
+        return 0;
+    }
 };
 
 // The value of (x, y), 1-based, inside the image.
@@ -129,9 +139,6 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
         throw std::logic_error("MeasureStar: the radius must be a positive number");
     if (!(X >= 0.5 && X < image.Width() + 0.5 && Y >= 0.5 && Y < image.Height() + 0.5))
         throw EMeasurement(kMsgPointOutside);
-    // GSL's default handler aborts the program; its status codes are checked here instead.
-    static const bool handlerOff = (gsl_set_error_handler_off(), true);
-    (void)handlerOff;
 
     // 1. The brightest finite pixel within the radius.
     const double r2 = Radius * Radius;
@@ -206,38 +213,41 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
             if (d2 <= r2 && v - background > height / 2) ++aboveHalf;
         }
     }
-    constexpr std::size_t kParameters = 6;
-    if (data.pixels.size() <= kParameters) throw EMeasurement(kMsgFitFailed);
+    if (std::ssize(data.pixels) <= kParameters) throw EMeasurement(kMsgFitFailed);
     // The first sigma from the area above half the peak: pi (FWHM / 2)^2.
     const double sigma0 =
         std::max(0.5, 2 * std::sqrt(aboveHalf / std::numbers::pi) / kFwhmPerSigma);
-    double start[kParameters] = {height, double(peakX), double(peakY), sigma0, sigma0, background};
+    Eigen::VectorXd p(kParameters);
+    p << height, double(peakX), double(peakY), sigma0, sigma0, background;
 
-    gsl_multifit_nlinear_fdf fdf{};
-    fdf.f = Residuals;
-    fdf.df = Jacobian;
-    fdf.fvv = nullptr;
-    fdf.n = data.pixels.size();
-    fdf.p = kParameters;
-    fdf.params = &data;
-    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-    const std::unique_ptr<gsl_multifit_nlinear_workspace, TWorkspaceFree> work(
-        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, fdf.n, fdf.p));
-    if (!work) throw std::bad_alloc();
-    gsl_vector_view startView = gsl_vector_view_array(start, kParameters);
-    int info = 0;
-    int status = gsl_multifit_nlinear_init(&startView.vector, &fdf, work.get());
-    if (status == GSL_SUCCESS)
-        status = gsl_multifit_nlinear_driver(200, 1e-10, 1e-10, 0.0, nullptr, nullptr, &info,
-                                             work.get());
-    const gsl_vector* p = gsl_multifit_nlinear_position(work.get());
+    // Converged when the trust region has shrunk to 1e-10 of the norm of the scaled parameters,
+    // the residuals stand orthogonal to each column of the Jacobian within a cosine of 1e-10, or
+    // no step reduces the sum of squares any more in double precision. A fit still moving after
+    // 200 accepted steps has not settled: it is creeping towards a vanishing width, as on a hot
+    // pixel or an undersampled faint star.
+    constexpr Eigen::Index kMaxSteps = 200;
+    TProfileFit problem{data};
+    Eigen::LevenbergMarquardt<TProfileFit> fit(problem);
+    fit.setXtol(1e-10);
+    fit.setFtol(0);
+    fit.setGtol(1e-10);
+    fit.setMaxfev(20 * kMaxSteps);  // a backstop; each step evaluates the residuals about once
+    auto status = fit.minimizeInit(p);
+    if (status == Eigen::LevenbergMarquardtSpace::NotStarted) {
+        do {
+            status = fit.minimizeOneStep(p);
+        } while (status == Eigen::LevenbergMarquardtSpace::Running &&
+                 fit.iterations() <= kMaxSteps);
+    }
     TStarResult result;
-    result.peak = gsl_vector_get(p, 0);
-    result.x = gsl_vector_get(p, 1);
-    result.y = gsl_vector_get(p, 2);
-    const double sx = std::fabs(gsl_vector_get(p, 3));
-    const double sy = std::fabs(gsl_vector_get(p, 4));
-    const bool settled = status == GSL_SUCCESS && result.peak > 0 &&
+    result.peak = p[0];
+    result.x = p[1];
+    result.y = p[2];
+    const double sx = std::fabs(p[3]);
+    const double sy = std::fabs(p[4]);
+    // info() is Success only after one of the convergence tests above; a fit stopped at the
+    // step limit is still Running, one that ran out of evaluations reports NoConvergence.
+    const bool settled = fit.info() == Eigen::Success && result.peak > 0 &&
                          std::fabs(result.x - peakX) <= Radius &&
                          std::fabs(result.y - peakY) <= Radius && sx > 0.05 && sy > 0.05 &&
                          sx < 2 * Radius && sy < 2 * Radius;

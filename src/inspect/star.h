@@ -4,8 +4,8 @@
 //    peak pixel, its noise sigma 1.4826 times their median absolute deviation (kMadToSigma);
 // 3. a peak not more than 5 sigma above the background is no star: EMeasurement;
 // 4. a Gaussian with its axes along x and y, integrated over each pixel's square, plus a flat
-//    background, is fitted by least squares (GSL's gsl_multifit_nlinear, Levenberg-Marquardt)
-//    to the pixels of the square of half-side 1.5 Radius around the peak;
+//    background, is fitted by least squares (Eigen's Levenberg-Marquardt, MINPACK's lmder) to
+//    the pixels of the square of half-side 1.5 Radius around the peak;
 // 5. the results: the centre (x, y) and the widths of the fit, the fit's amplitude as the peak
 //    above the background, the flux as the sum of (value - background) over the pixels within
 //    2 FWHM (at most 2 Radius) of the centre, and the signal-to-noise ratio of that sum against

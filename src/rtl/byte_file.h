@@ -24,6 +24,8 @@ public:
 
     // The file's size in bytes, taken when it was opened.
     std::int64_t Size() const { return size_; }
+    // The open file's descriptor, for mapping it into memory; -1 when it is not open.
+    int Descriptor() const { return fd_; }
 
     // Reads exactly count bytes into buffer. When the file ends first, the bytes that were there
     // stand at the start of buffer and EInOutError "Lesen nach Dateiende (EOF)" is raised; a

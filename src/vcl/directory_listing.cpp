@@ -51,6 +51,14 @@ bool IsDirectory(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+std::string NearestExistingDirectory(const std::string& directory) {
+    fs::path path(directory);
+    while (!IsDirectory(path.native()) && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    return path.native();
+}
+
 QString VolumeRoot(const std::string& directory) {
     // Qt names paths by text; climb to the nearest directory whose name it can hold unchanged.
     fs::path path(directory);
@@ -60,6 +68,18 @@ QString VolumeRoot(const std::string& directory) {
     }
     const QString root = QStorageInfo(QFile::decodeName(path.c_str())).rootPath();
     return root.isEmpty() ? QDir::rootPath() : root;
+}
+
+QStringList MountedVolumeRoots() {
+    QStringList roots{QDir::rootPath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady()) {
+            roots << volume.rootPath();
+        }
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.removeDuplicates();
+    return roots;
 }
 
 std::string PathBytes(const QString& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,15 @@ std::string CanonicalDirectory(const std::string& directory);
 
 bool IsDirectory(const std::string& path);
 
+// The directory itself where it is one, otherwise the nearest directory above it that is: where
+// the lists go when the directory they show is gone.
+std::string NearestExistingDirectory(const std::string& directory);
+
 // The root path of the mounted volume that holds directory, "/" where none is known.
 QString VolumeRoot(const std::string& directory);
+
+// The root paths of the mounted volumes that can be read, sorted, "/" always among them.
+QStringList MountedVolumeRoots();
 
 // A path as Qt names it, and back: the bytes of a QString path from the file system's encoding.
 std::string PathBytes(const QString& path);

@@ -1,7 +1,9 @@
 // Tells when the entries of a directory change: an entry made, removed or renamed in it, or the
-// directory itself removed or moved. It watches the directory by the bytes of its path, so that
-// every directory can be watched whatever the encoding of its name.
+// directory itself removed, moved or unmounted. It watches the directory by the bytes of its path,
+// so that every directory can be watched whatever the encoding of its name.
 #pragma once
+
+#include <sys/types.h>
 
 #include <QObject>
 #include <QTimer>
@@ -25,12 +27,22 @@ public:
     // watched is not: its changes go untold.
     void Watch(const std::string& directory);
 
+    // The path watched no longer leads to the directory watched: the directory was removed,
+    // moved away or unmounted, a mount covers it, or another directory took its name.
+    bool Lost() const;
+
 private:
     void ReadEvents();
 
     std::function<void()> onChange_;
     int inotify_ = -1;
     int watch_ = -1;
+    std::string directory_;
+    // The directory watched, as the file system knows it whatever its name.
+    bool identified_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool ended_ = false;  // its watch ended: the directory was removed or unmounted
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer settle_;
 };

@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStorageInfo>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+#include <vector>
 
 #include "vcl/directory_listing.h"
 #include "vcl/text.h"
@@ -111,9 +113,9 @@ void FillFromTop(QListWidget& list, Fill fill, bool selectStart) {
 }
 
 // Fills list anew, keeping its scroll position and its current entry, selected or not and scrolled
-// into view, where that is still there; otherwise the start entry is current.
+// into view, where that is still there (true); otherwise the start entry is current (false).
 template <typename Fill>
-void RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart) {
+bool RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart) {
     const QListWidgetItem* current = list.currentItem();
     const std::string kept = current != nullptr ? BytesOf(*current) : std::string();
     const bool selected = current != nullptr && current->isSelected();
@@ -125,9 +127,37 @@ void RefillKeepingTheCurrentEntry(QListWidget& list, Fill fill, bool selectStart
     if (QListWidgetItem* item = current != nullptr ? FindEntry(list, kept) : nullptr) {
         SetCurrent(list, item, selected);
         list.scrollToItem(item);
-    } else if (start != nullptr) {
+        return true;
+    }
+    if (start != nullptr) {
         SetCurrent(list, start, selectStart);
     }
+    return false;
+}
+
+// The entry now in list that takes the place of the entry at row of before, which is gone: the
+// first one after it that is still there, or else the last one before it. Null where none is.
+struct TPlaceTaker {
+    QListWidgetItem* Entry = nullptr;
+    bool Follows = false;  // it followed the entry that went
+};
+
+TPlaceTaker PlaceTaker(const QListWidget& list, const std::vector<std::string>& before, int row) {
+    std::unordered_map<std::string, QListWidgetItem*> now;
+    for (int r = 0; r < list.count(); ++r) {
+        now.emplace(BytesOf(*list.item(r)), list.item(r));
+    }
+    for (std::size_t r = static_cast<std::size_t>(row) + 1; r < before.size(); ++r) {
+        if (const auto found = now.find(before[r]); found != now.end()) {
+            return {found->second, true};
+        }
+    }
+    for (int r = row - 1; r >= 0; --r) {
+        if (const auto found = now.find(before[static_cast<std::size_t>(r)]); found != now.end()) {
+            return {found->second, false};
+        }
+    }
+    return {};
 }
 
 std::string WorkingDirectory() {
@@ -142,25 +172,9 @@ std::string WorkingDirectory() {
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     const std::string working = WorkingDirectory();
     const QString workingRoot = VolumeRoot(working);
-
-    QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady()) {
-            roots << volume.rootPath();
-        }
-    }
-    if (!roots.contains(workingRoot)) {
-        roots << workingRoot;
-    }
-    std::sort(roots.begin(), roots.end());
-    roots.removeDuplicates();
-    for (const QString& root : roots) {
-        currentDirectories_[root] = PathBytes(root);
-    }
     currentDirectories_[workingRoot] = working;
-
-    addItems(roots);
-    setCurrentIndex(static_cast<int>(roots.indexOf(workingRoot)));
+    volumes_ = MountedVolumeRoots();
+    ShowDrives(workingRoot);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { DriveChosen(index); });
 }
 
@@ -177,24 +191,54 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList) {
     }
 }
 
+void TDriveComboBox::SetVolumes(const QStringList& roots) {
+    volumes_ = roots;
+    ShowDrives(Drive());
+}
+
+void TDriveComboBox::MountsChanged() {
+    SetVolumes(MountedVolumeRoots());
+    // A volume mounted over the shown directory, or the shown volume unmounted, takes the shown
+    // directory from under the lists.
+    if (dirList_ != nullptr) {
+        dirList_->Reread();
+    }
+}
+
+void TDriveComboBox::ShowDrives(const QString& current) {
+    QStringList roots = volumes_;
+    if (!current.isEmpty()) {
+        roots << current;
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.removeDuplicates();
+    for (const QString& root : roots) {
+        currentDirectories_.try_emplace(root, PathBytes(root));
+    }
+    QStringList shown;
+    for (int index = 0; index < count(); ++index) {
+        shown << itemText(index);
+    }
+    // The list follows the file system and the directory list; no user chose anything.
+    const QSignalBlocker quiet(this);
+    if (shown != roots) {
+        clear();
+        addItems(roots);
+    }
+    setCurrentIndex(static_cast<int>(roots.indexOf(current)));
+}
+
 void TDriveComboBox::DriveChosen(int index) {
-    if (following_ || index < 0 || dirList_ == nullptr) {
+    if (index < 0 || dirList_ == nullptr) {
         return;
     }
-    dirList_->SetDirectory(currentDirectories_[itemText(index)]);
+    dirList_->SetDirectory(NearestExistingDirectory(currentDirectories_[itemText(index)]));
 }
 
 void TDriveComboBox::DirectoryShown(const std::string& directory) {
     const QString root = VolumeRoot(directory);
     currentDirectories_[root] = directory;
-    int index = findText(root, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        addItem(root);
-        index = count() - 1;
-    }
-    following_ = true;
-    setCurrentIndex(index);
-    following_ = false;
+    ShowDrives(root);
 }
 
 // TDirectoryListBox
@@ -236,7 +280,11 @@ void TDirectoryListBox::SetDirectory(const std::string& directory) {
     }
 }
 
-void TDirectoryListBox::Refresh() {
+void TDirectoryListBox::Reread() {
+    if (watcher_.Lost()) {
+        SetDirectory(NearestExistingDirectory(directory_));
+        return;
+    }
     RefillKeepingTheCurrentEntry(
         *this, [this] { return Fill(); }, true);
 }
@@ -288,8 +336,10 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
     SetUpList(*this);
+    // A fill blocks the list's signals: filling is no change of selection.
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!filling_ && !selectedItems().isEmpty()) {
+        tookThePlace_ = QPersistentModelIndex();
+        if (!selectedItems().isEmpty()) {
             CallEvent(OnClick, this);
         }
     });
@@ -298,18 +348,39 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
 
 void TFileListBox::SetDirectory(const std::string& directory) {
     directory_ = CanonicalDirectory(directory);
-    filling_ = true;
-    FillFromTop(
-        *this, [this] { return Fill(); }, false);
-    filling_ = false;
+    {
+        const QSignalBlocker quiet(this);
+        FillFromTop(
+            *this, [this] { return Fill(); }, false);
+    }
     watcher_.Watch(directory_);
 }
 
 void TFileListBox::Refresh() {
-    filling_ = true;
-    RefillKeepingTheCurrentEntry(
-        *this, [this] { return Fill(); }, false);
-    filling_ = false;
+    if (watcher_.Lost()) {
+        watcher_.Watch(directory_);  // whatever the path leads to now
+    }
+    std::vector<std::string> before;
+    for (int row = 0; row < count(); ++row) {
+        before.push_back(BytesOf(*item(row)));
+    }
+    const int current = currentRow();
+
+    const QSignalBlocker quiet(this);
+    tookThePlace_ = QPersistentModelIndex();
+    if (RefillKeepingTheCurrentEntry(
+            *this, [this] { return Fill(); }, false) ||
+        current < 0) {
+        return;
+    }
+    const TPlaceTaker taker = PlaceTaker(*this, before, current);
+    if (taker.Entry != nullptr) {
+        SetCurrent(*this, taker.Entry, false);
+        scrollToItem(taker.Entry);
+        if (taker.Follows) {
+            tookThePlace_ = QPersistentModelIndex(indexFromItem(taker.Entry));
+        }
+    }
 }
 
 QListWidgetItem* TFileListBox::Fill() {
@@ -352,12 +423,17 @@ void TFileListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent* event) {
-    // With nothing selected yet, the first arrow key selects the entry under the focus frame.
+    // With nothing selected, the first arrow key selects the entry under the focus frame; Up
+    // selects the one above it where the focus took the place of an entry that went.
     const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() &&
         currentItem() != nullptr) {
-        currentItem()->setSelected(true);
-        scrollToItem(currentItem());
+        int row = currentRow();
+        if (event->key() == Qt::Key_Up && currentIndex() == tookThePlace_ && row > 0) {
+            --row;
+        }
+        SetCurrent(*this, item(row), true);
+        scrollToItem(item(row));
         event->accept();
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "MainUnit.h"
 #include "OESUnit.h"
+#include "vcl/directory_listing.h"
 #include "vcl/text.h"
 #include "windows_fixture.h"
 
@@ -119,6 +120,47 @@ TEST_F(WalkThroughTest, ViewingEveryFileOfAFullFolder) {
     QTest::keyClick(OESForm->Button1, Qt::Key_Return);
     EXPECT_FALSE(OESForm->isVisible());
     EXPECT_EQ(errors_.size(), failing.size());
+}
+
+// Files and folders changed from a shell while the viewer shows them: the window keeps what it
+// shows until the user chooses again, and the lists keep their place.
+TEST_F(WalkThroughTest, TheViewedFileAndItsFolderRemovedFromAShell) {
+    namespace fs = std::filesystem;
+    vcl::TDirectoryListBox& dirs = *HauptForm->DirectoryListBox;
+    vcl::TFileListBox& files = *HauptForm->FileListBox;
+    const std::string folder = dirs.Directory();
+    const std::string night = folder + "/nacht";
+    fs::create_directory(night);
+    for (const char* name : {"n1.oes", "n2.oes", "n3.oes"}) {
+        demo::WriteNoiseImage(night + "/" + name, {24, 16, 9});
+    }
+    dirs.SetDirectory(night);
+    ClickFile("n2.oes");
+    const QStringList viewed = MemoLines();
+    ASSERT_EQ(viewed.value(0), QStringLiteral("n2.oes"));
+
+    // The viewed file removed: the window keeps it shown; Down views the file that followed it.
+    fs::remove(night + "/n2.oes");
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return files.findItems("n2.oes", Qt::MatchExactly).isEmpty(); }));
+    EXPECT_EQ(MemoLines(), viewed);
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    EXPECT_TRUE(HauptForm->Button1->isEnabled());
+    QTest::keyClick(&files, Qt::Key_Down);
+    EXPECT_EQ(MemoLines().value(0), QStringLiteral("n3.oes"));
+    EXPECT_EQ(files.FileName(), night + "/n3.oes");
+
+    // The shown folder removed: the lists open the folder above it, the drive list follows, and
+    // the window keeps what it shows.
+    const QStringList shown = MemoLines();
+    fs::remove_all(night);
+    ASSERT_TRUE(testing::WaitFor([&] { return dirs.Directory() == folder; }));
+    EXPECT_EQ(files.Directory(), folder);
+    EXPECT_EQ(HauptForm->DriveComboBox->Drive(), vcl::VolumeRoot(folder));
+    EXPECT_TRUE(files.FileName().empty());
+    EXPECT_EQ(MemoLines(), shown);
+    EXPECT_TRUE(HauptForm->Bild->isVisible());
+    EXPECT_TRUE(errors_.empty());
 }
 
 }  // namespace

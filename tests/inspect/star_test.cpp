@@ -134,4 +134,30 @@ TEST(StarMeasurement, SaysInGermanWhenThereIsNothingToMeasure) {
     EXPECT_THROW(MeasureStar(sky, 50, 50, std::nan("")), std::logic_error);
 }
 
+struct THotPixelCase {
+    std::string name;
+    std::int32_t typ;
+    unsigned seed;
+};
+
+class HotPixels : public ::testing::TestWithParam<THotPixelCase> {};
+
+// A single hot pixel 1000 sigma above the sky has no profile: the fit keeps narrowing the width
+// towards nothing and does not settle, and the measurement says so rather than report a star a
+// fraction of a pixel wide.
+TEST_P(HotPixels, HaveNoProfileToFit) {
+    const auto& c = GetParam();
+    auto values = it::Noise(kSize, kSize, kSky, kNoise, c.seed);
+    values[50 * kSize + 50] += 1000 * kNoise;  // pixel (51, 51)
+    const auto image = it::ImageOf(c.typ, kSize, kSize, values);
+    EXPECT_EQ(MessageOf([&] { MeasureStar(image, 51, 51); }), korimo::inspect::kMsgFitFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HotPixels,
+                         ::testing::Values(THotPixelCase{"typ9_seed1", 9, 1},
+                                           THotPixelCase{"typ32_seed4", 32, 4},
+                                           THotPixelCase{"typ9_seed5", 9, 5},
+                                           THotPixelCase{"typ32_seed6", 32, 6}),
+                         [](const auto& row) { return row.param.name; });
+
 }  // namespace

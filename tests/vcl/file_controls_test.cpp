@@ -2,6 +2,8 @@
 #include "vcl/file_controls.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +13,14 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oes_fixture.h"
@@ -42,6 +49,20 @@ QStringList Texts(const QListWidget& list) {
     for (int row = 0; row < list.count(); ++row) {
         texts << list.item(row)->text();
     }
+    return texts;
+}
+
+QStringList Items(const QComboBox& box) {
+    QStringList items;
+    for (int index = 0; index < box.count(); ++index) {
+        items << box.itemText(index);
+    }
+    return items;
+}
+
+QStringList Sorted(QStringList texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.removeDuplicates();
     return texts;
 }
 
@@ -189,6 +210,68 @@ TEST_F(FileListTest, SelectingAFileByNameScrollsItIntoViewAndRaisesTheClick) {
     EXPECT_EQ(clicks_.size(), 1u);
 }
 
+// The user views a file and it is renamed or removed from a shell: the list keeps the place,
+// the focus on the entry that followed it (or, at the end, on the one before), nothing selected,
+// so that the main window keeps what it shows. The next arrow key goes on from that place.
+TEST_F(FileListTest, WhenTheSelectedFileGoesTheFocusKeepsItsPlaceWithoutASelection) {
+    const struct {
+        const char* Name;
+        const char* Selected;
+        std::vector<std::string> Removed;
+        const char* Renamed;  // the first of Removed under a new name, if not null
+        const char* Focus;
+        const char* Down;  // selected by the next Down arrow
+        const char* Up;    // selected by the next Up arrow instead
+    } cases[] = {
+        {"renamed in the middle", "b.txt", {"b.txt"}, "z.txt", "c", "c", "A.oes"},
+        {"removed in the middle", "b.txt", {"b.txt"}, nullptr, "c", "c", "A.oes"},
+        {"removed at the end", "c", {"c"}, nullptr, "b.txt", "b.txt", "b.txt"},
+        {"removed at the top", "A.oes", {"A.oes"}, nullptr, "b.txt", "b.txt", "b.txt"},
+        {"removed with the one after it", "A.oes", {"A.oes", "b.txt"}, nullptr, "c", "c", "c"},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+            SCOPED_TRACE(std::string(c.Name) + (key == Qt::Key_Down ? ", down" : ", up"));
+            for (const char* name : {"A.oes", "b.txt", "c"}) WriteFile(dir_.File(name), "x");
+            std::filesystem::remove(dir_.File("z.txt"));
+            files_->SetDirectory(dir_.Path().native());
+            ASSERT_TRUE(files_->SelectFile(c.Selected));
+            clicks_.clear();
+
+            if (c.Renamed != nullptr) {
+                std::filesystem::rename(dir_.File(c.Removed.front()), dir_.File(c.Renamed));
+            }
+            for (const std::string& name : c.Removed) std::filesystem::remove(dir_.File(name));
+            ASSERT_TRUE(korimo::testing::WaitFor(
+                [&] { return files_->findItems(c.Selected, Qt::MatchExactly).isEmpty(); }));
+            ASSERT_NE(files_->currentItem(), nullptr);
+            EXPECT_EQ(files_->currentItem()->text(), QString::fromUtf8(c.Focus));
+            EXPECT_TRUE(files_->FileName().empty());
+            EXPECT_TRUE(clicks_.empty());
+
+            QTest::keyClick(files_, key);
+            EXPECT_EQ(clicks_,
+                      std::vector<std::string>{PathOf(key == Qt::Key_Down ? c.Down : c.Up)});
+        }
+    }
+}
+
+// An error that cuts a fill short (here raised by a listener of the list's focus) must not leave
+// the list deaf: the user's next click still reaches OnClick.
+TEST_F(FileListTest, AFillCutShortByAnErrorLeavesTheClickWorking) {
+    bool fail = true;
+    const QMetaObject::Connection failing = QObject::connect(
+        files_->selectionModel(), &QItemSelectionModel::currentChanged, files_, [&fail] {
+            if (std::exchange(fail, false)) throw std::runtime_error("cut short");
+        });
+    EXPECT_THROW(files_->SetDirectory(dir_.Path().native()), std::runtime_error);
+    QObject::disconnect(failing);
+    ASSERT_EQ(Texts(*files_), (QStringList{"A.oes", "b.txt", "c"}));
+
+    QTest::mouseClick(files_->viewport(), Qt::LeftButton, {}, RowCentre(*files_, 1));
+    EXPECT_EQ(clicks_, std::vector<std::string>{PathOf("b.txt")});
+}
+
 class DirectoryListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -327,6 +410,66 @@ TEST_F(DirectoryListTest, BothListsFollowTheChangesOfTheShownDirectoryKeepingThe
     EXPECT_EQ(clicks, 1);
 }
 
+// The shown directory goes from under the lists: they open the nearest directory that still
+// exists, as if the user had opened it (the file list follows, the change is told, no file is
+// selected), and watch it, so that new files in it appear.
+TEST_F(DirectoryListTest, AShownDirectoryThatGoesGivesWayToTheNearestThatStillExists) {
+    namespace fs = std::filesystem;
+    const std::string alpha = root_ + "/Alpha";
+    const std::string inner = root_ + "/beta/inner";
+    const struct {
+        const char* Name;
+        std::string Shown;
+        std::function<void()> Change;
+        std::string Opened;
+    } cases[] = {
+        {"removed", alpha, [&] { fs::remove_all(alpha); }, root_},
+        {"removed with the directory above it", inner, [&] { fs::remove_all(root_ + "/beta"); },
+         root_},
+        {"renamed", alpha, [&] { fs::rename(alpha, root_ + "/Gamma"); }, root_},
+        {"removed and made again at once", alpha,
+         [&] {
+             fs::remove_all(alpha);
+             fs::create_directory(alpha);
+         },
+         alpha},
+    };
+    std::vector<std::string> shown;
+    dirs_->OnDirectoryShown = [&shown](const std::string& directory) {
+        shown.push_back(directory);
+    };
+    int clicks = 0;
+    files_->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(root_ + "/Gamma");
+        fs::create_directories(inner);
+        fs::create_directories(alpha);
+        WriteFile(alpha + "/f.txt", std::string("x"));
+        WriteFile(inner + "/g.txt", std::string("x"));
+        dirs_->SetDirectory(c.Shown);
+        ASSERT_EQ(files_->count(), 1);
+        ASSERT_TRUE(files_->SelectFile(files_->item(0)->text().toStdString()));
+        clicks = 0;
+        shown.clear();
+
+        c.Change();
+        const std::string name = "neu-" + std::to_string(++number) + ".oes";
+        ASSERT_TRUE(korimo::testing::WaitFor([&] { return dirs_->Directory() == c.Opened; }));
+        WriteFile(c.Opened + "/" + name, std::string("x"));
+        EXPECT_TRUE(korimo::testing::WaitFor([&] {
+            return !files_->findItems(QString::fromStdString(name), Qt::MatchExactly).isEmpty();
+        }));
+        EXPECT_EQ(files_->Directory(), c.Opened);
+        EXPECT_EQ(Texts(*dirs_).mid(0, PathTexts(c.Opened).size()), PathTexts(c.Opened));
+        EXPECT_EQ(dirs_->currentItem()->text(), PathTexts(c.Opened).last());
+        EXPECT_EQ(shown, std::vector<std::string>{c.Opened});
+        EXPECT_TRUE(files_->FileName().empty());
+        EXPECT_EQ(clicks, 0);
+    }
+}
+
 TEST_F(DirectoryListTest, ADirectoryNamedInLatin1IsWatchedToo) {
     const std::string latin1 = root_ +
                                "/K\xE4"
@@ -373,6 +516,153 @@ TEST(DriveComboBoxTest, FollowsTheDirectoryListOntoAnotherVolume) {
     const std::string target = Canonical(dir.Path());
     dirs->SetDirectory(target);
     EXPECT_EQ(drives->Drive(), VolumeOf(target));
+}
+
+// The drive list takes the volumes it is told of; the watch of the mount table tells it, and the
+// test below mounts for real where it can.
+TEST(DriveComboBoxTest, ListsTheVolumesItIsToldOfAndTheShownOneWithoutChoosingAny) {
+    TTempDir dir;
+    const QString a = QString::fromStdString(Canonical(dir.Path())) + "/usb-a";
+    const QString b = QString::fromStdString(Canonical(dir.Path())) + "/usb-b";
+    std::filesystem::create_directory(a.toStdString());
+    std::filesystem::create_directory(b.toStdString());
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
+    drives->SetDirList(dirs);
+    const QString shown = drives->Drive();
+    const std::string working = dirs->Directory();
+
+    const struct {
+        const char* Name;
+        QStringList Volumes;
+    } steps[] = {
+        {"two mounted", {b, "/", a}},
+        {"one of them unmounted", {"/", b}},
+        {"the shown one no longer among them", {b}},
+        {"no change", {b}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        drives->SetVolumes(step.Volumes);
+        EXPECT_EQ(Items(*drives), Sorted(step.Volumes + QStringList{shown}));
+        EXPECT_EQ(drives->Drive(), shown);
+        EXPECT_EQ(dirs->Directory(), working);
+    }
+
+    // A volume that came is chosen as any other: the directory list opens its root.
+    drives->setCurrentIndex(drives->findText(b));
+    EXPECT_EQ(dirs->Directory(), b.toStdString());
+}
+
+// A mount table of the test program's own, so that nothing mounted here is seen outside: empty
+// when there is one, otherwise why not.
+std::string OwnMountTable() {
+    static const std::string why = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return std::string("making / private: ") + std::strerror(errno);
+        }
+        return {};
+    }();
+    return why;
+}
+
+// A small memory file system mounted on path for as long as it lives.
+class TMemoryVolume {
+public:
+    explicit TMemoryVolume(std::string path) : path_(std::move(path)) {
+        if (::mount("korimo-test", path_.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            error_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~TMemoryVolume() { Unmount(); }
+    TMemoryVolume(const TMemoryVolume&) = delete;
+    TMemoryVolume& operator=(const TMemoryVolume&) = delete;
+
+    const std::string& Error() const { return error_; }
+    void Unmount() {
+        if (error_.empty() && !unmounted_) {
+            unmounted_ =
+                ::umount2(path_.c_str(), 0) == 0 || ::umount2(path_.c_str(), MNT_DETACH) == 0;
+        }
+    }
+
+private:
+    std::string path_;
+    std::string error_;
+    bool unmounted_ = false;
+};
+
+TEST(DriveComboBoxTest, AVolumeMountedOrUnmountedWhileShownComesAndGoesWithTheLists) {
+    namespace fs = std::filesystem;
+    if (const std::string why = OwnMountTable(); !why.empty()) {
+        GTEST_SKIP() << "no mount table of its own, so nothing is mounted: " << why;
+    }
+    TTempDir dir;
+    const std::string top = Canonical(dir.Path());
+    const std::string usb = top + "/usb";
+    fs::create_directory(usb);
+
+    korimo::vcl::TForm form;
+    auto* drives = new korimo::vcl::TDriveComboBox(&form);
+    auto* dirs = new korimo::vcl::TDirectoryListBox(&form);
+    auto* files = new korimo::vcl::TFileListBox(&form);
+    drives->SetDirList(dirs);
+    dirs->SetFileList(files);
+    dirs->SetDirectory(top);
+    const QString home = drives->Drive();
+    int clicks = 0;
+    files->OnClick = [&clicks](korimo::vcl::TObject*) { ++clicks; };
+    const auto listed = [&] { return drives->findText(QString::fromStdString(usb)) >= 0; };
+
+    // Mounted: listed, and nothing else changes.
+    auto volume = std::make_unique<TMemoryVolume>(usb);
+    if (!volume->Error().empty()) GTEST_SKIP() << "cannot mount here: " << volume->Error();
+    ASSERT_TRUE(korimo::testing::WaitFor(listed));
+    EXPECT_EQ(drives->Drive(), home);
+    EXPECT_EQ(dirs->Directory(), top);
+
+    // Chosen: its root is opened; left and chosen again after the directory last shown on it
+    // went: the nearest that is still there is opened.
+    WriteFile(usb + "/stern.oes", std::string("x"));
+    fs::create_directory(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(QString::fromStdString(usb)));
+    EXPECT_EQ(dirs->Directory(), usb);
+    EXPECT_EQ(Texts(*files), QStringList{"stern.oes"});
+    dirs->SetDirectory(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(home));
+    EXPECT_EQ(dirs->Directory(), top);
+    fs::remove(usb + "/nacht");
+    drives->setCurrentIndex(drives->findText(QString::fromStdString(usb)));
+    EXPECT_EQ(dirs->Directory(), usb);
+
+    // Unmounted while a file on it is selected: it goes from the list, and the lists open the
+    // directory it was mounted on, now empty, without a click.
+    fs::create_directory(usb + "/nacht");
+    WriteFile(usb + "/nacht/mond.oes", std::string("x"));
+    dirs->SetDirectory(usb + "/nacht");
+    ASSERT_TRUE(files->SelectFile("mond.oes"));
+    clicks = 0;
+    volume->Unmount();
+    ASSERT_TRUE(korimo::testing::WaitFor([&] { return !listed(); }));
+    EXPECT_TRUE(korimo::testing::WaitFor([&] { return dirs->Directory() == usb; }));
+    EXPECT_EQ(drives->Drive(), home);
+    EXPECT_EQ(files->Directory(), usb);
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(clicks, 0);
+
+    // Mounted over the directory shown: the lists show the volume, and follow its changes.
+    volume = std::make_unique<TMemoryVolume>(usb);
+    ASSERT_TRUE(volume->Error().empty()) << volume->Error();
+    EXPECT_TRUE(
+        korimo::testing::WaitFor([&] { return drives->Drive() == QString::fromStdString(usb); }));
+    WriteFile(usb + "/komet.oes", std::string("x"));
+    EXPECT_TRUE(
+        korimo::testing::WaitFor([&] { return Texts(*files) == QStringList{"komet.oes"}; }));
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace

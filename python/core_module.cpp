@@ -1,0 +1,538 @@
+// korimo._core: the binding of the C++ core for the Python package korimo. It stays thin: each
+// function hands its work to the routine that korimo-cli uses for the same job (the reader, the
+// file view, the FITS writer, the catalogue's records, the header's decoding) and only turns the
+// results into Python objects and the errors into Python exceptions. The interpreter lock is
+// released while files are read, converted and written, so threads over files run at once.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/area_scale.h"
+#include "export/atomic_file.h"
+#include "export/catalog.h"
+#include "export/export_errors.h"
+#include "export/fits_writer.h"
+#include "export/header_values.h"
+#include "export/oes_input.h"
+#include "export/preview_png.h"
+#include "export/raw_fields.h"
+#include "korimolib/oes_check.h"
+#include "korimolib/oes_header.h"
+#include "korimolib/oes_reader.h"
+#include "rtl/byte_file.h"
+#include "rtl/cp1252.h"
+#include "rtl/errors.h"
+#include "rtl/memory_stream.h"
+#include "view/file_view.h"
+
+namespace py = pybind11;
+
+namespace korimo::python {
+
+namespace {
+
+// Why a file cannot be taken: not opened (an errno), or not an OES file of a supported pixel type
+// (the main window's line for it).
+struct TFileProblem {
+    int Errno = 0;        // not 0: the file cannot be opened
+    std::string Message;  // Windows-1252
+};
+
+// A failure of the core on one file, carrying the file's path (bytes as the file system names
+// it) to the Python exception that reports it.
+struct EFileError {
+    std::string Path;
+    std::exception_ptr Error;  // an rtl::ERtlError, or the refusal below
+    TFileProblem Refusal;      // when Error is empty
+};
+
+// The refusal of a file with its line: with the errno of a file that cannot be opened.
+[[noreturn]] void Refuse(const std::string& path, std::string line) {
+    TFileProblem problem{0, std::move(line)};
+    if (rtl::TByteFile file; !file.Open(path)) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            problem.Errno = errno;
+        } else {
+            problem.Errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        }
+    }
+    throw EFileError{path, nullptr, problem};
+}
+
+// Runs work on the file at path with its core errors turned into EFileError.
+template <typename F>
+auto OnFile(const std::string& path, F work) {
+    try {
+        return work();
+    } catch (const EFileError&) {
+        throw;
+    } catch (const rtl::ERtlError&) {
+        throw EFileError{path, std::current_exception(), {}};
+    }
+}
+
+py::object Utf8(const std::string& cp1252) {
+    return py::str(rtl::Cp1252ToUtf8(cp1252));
+}
+
+py::object FileName(const std::string& path) {
+    return py::module_::import("os").attr("fsdecode")(py::bytes(path));
+}
+
+// Sets an OSError with errno, message and filename: the subclass that errnum picks
+// (FileNotFoundError for ENOENT, ...), or a plain OSError with errno None when errnum is 0.
+void SetOSError(int errnum, const std::string& cp1252, const py::object& name) {
+    const py::object code = errnum != 0 ? py::object(py::int_(errnum)) : py::object(py::none());
+    const py::object error = py::reinterpret_steal<py::object>(PyObject_CallFunctionObjArgs(
+        PyExc_OSError, code.ptr(), Utf8(cp1252).ptr(), name.ptr(), nullptr));
+    if (!error) throw py::error_already_set();
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+}
+
+// Sets korimo.FormatError or korimo.TruncatedError.
+void SetFormatError(const char* type, const std::string& cp1252, const py::object& name) {
+    const py::object error = py::module_::import("korimo._errors").attr(type);
+    PyErr_SetObject(error.ptr(), error(Utf8(cp1252), name).ptr());
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The Python exception of a failure on a file. The messages are the program's own texts.
+void SetPythonError(const EFileError& failure) {
+    const py::object name = FileName(failure.Path);
+    if (!failure.Error) {
+        if (failure.Refusal.Errno != 0) {
+            SetOSError(failure.Refusal.Errno, failure.Refusal.Message, name);
+        } else {
+            SetFormatError("FormatError", failure.Refusal.Message, name);
+        }
+        return;
+    }
+    try {
+        std::rethrow_exception(failure.Error);
+    } catch (const rtl::EInOutError& e) {
+        // A file shorter than its header promises, or a read that failed.
+        if (e.Message() == rtl::kMsgEndOfFile) {
+            SetFormatError("TruncatedError", e.Message(), name);
+        } else {
+            SetOSError(EIO, e.Message(), name);
+        }
+    } catch (const exporter::ERefusedFile& e) {
+        SetFormatError("FormatError", e.Message(), name);
+    } catch (const exporter::EOutputError& e) {
+        // The output's errors keep no errno, only their text, which tells an existing output.
+        SetOSError(EndsWith(e.Message(), exporter::kMsgOutputExists) ? EEXIST : 0, e.Message(),
+                   name);
+    } catch (const rtl::EInvalidOp& e) {
+        PyErr_SetString(PyExc_FloatingPointError, rtl::Cp1252ToUtf8(e.Message()).c_str());
+    } catch (const rtl::EZeroDivide& e) {
+        PyErr_SetString(PyExc_ZeroDivisionError, rtl::Cp1252ToUtf8(e.Message()).c_str());
+    } catch (const rtl::EOutOfMemory&) {
+        PyErr_NoMemory();
+    } catch (const rtl::ERtlError& e) {
+        PyErr_SetString(PyExc_RuntimeError, rtl::Cp1252ToUtf8(e.Message()).c_str());
+    }
+}
+
+// An OES file as the module takes it: its header passes the recognition test and names a
+// supported pixel type, whatever the file's size, and the file holds at least the pixel area that
+// the header promises. The pixel area is mapped into memory, read-only, and stays mapped as long
+// as this object lives (every array that shows it keeps the object alive).
+class TExposureFile {
+public:
+    explicit TExposureFile(std::string path) : path_(std::move(path)) {
+        OnFile(path_, [&] {
+            rtl::TByteFile file;
+            const TOESCheck check = CheckOESFile(path_, file);
+            if (!check.IsOESFile()) Refuse(path_, RefusalLine(check));
+            header_ = check.Header;
+            size_ = exporter::PixelAreaSizeOf(header_);
+            // A file shorter than its header promises is refused here, before it is mapped, so
+            // that no page of the map lies beyond the end of the file.
+            const std::size_t length = kOESHeaderSize + size_.Bytes();
+            if (file.Size() < static_cast<std::int64_t>(length)) rtl::RaiseEndOfFile();
+            if (size_.Bytes() == 0) return 0;
+            void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Descriptor(), 0);
+            if (map != MAP_FAILED) {
+                map_ = map;
+                mapLength_ = length;
+                pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
+            } else {
+                // A file system that cannot map the file: its pixel area is read instead.
+                copy_.resize(size_.Bytes());
+                file.ReadBlock(copy_.data(), copy_.size());
+                pixels_ = copy_.data();
+            }
+            return 0;
+        });
+    }
+
+    ~TExposureFile() {
+        if (map_ != nullptr) ::munmap(map_, mapLength_);
+    }
+    TExposureFile(const TExposureFile&) = delete;
+    TExposureFile& operator=(const TExposureFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const TOESHeader& Header() const { return header_; }
+    const exporter::TPixelAreaSize& Size() const { return size_; }
+    bool Mapped() const { return map_ != nullptr; }
+    // The pixel area; not null even when the image has no pixels.
+    const std::uint8_t* Pixels() const { return pixels_ != nullptr ? pixels_ : &empty_; }
+
+private:
+    std::string path_;
+    TOESHeader header_{};
+    exporter::TPixelAreaSize size_;
+    void* map_ = nullptr;
+    std::size_t mapLength_ = 0;
+    std::vector<std::uint8_t> copy_;
+    const std::uint8_t* pixels_ = nullptr;
+    static constexpr std::uint8_t empty_ = 0;
+};
+
+py::dtype PixelType(std::int32_t typ) {
+    switch (typ) {
+        case 4:
+            return py::dtype("u1");
+        case 9:
+            return py::dtype("<i2");
+        default:
+            return py::dtype("<f4");
+    }
+}
+
+void MakeReadOnly(py::array& array) {
+    array.attr("flags").attr("writeable") = false;
+}
+
+// The raw pixels, rows in the file's order, without a copy: the array's base is the file object,
+// which keeps the map.
+py::array PixelData(py::object self) {
+    const auto& file = self.cast<const TExposureFile&>();
+    const auto& size = file.Size();
+    const py::dtype type = PixelType(file.Header().Typ);
+    const auto bytes = static_cast<py::ssize_t>(size.BytesPerSample);
+    py::array data(type, {py::ssize_t{size.Rows}, py::ssize_t{size.Columns}},
+                   {bytes * size.Columns, bytes}, file.Pixels(), self);
+    MakeReadOnly(data);
+    return data;
+}
+
+// The 16-bit samples of the viewer: the reader converts the file again, as the file view does.
+py::array Samples(const TExposureFile& file) {
+    auto samples = std::make_unique<rtl::TMemoryStream>();
+    std::int16_t rows = 0;
+    std::int16_t columns = 0;
+    {
+        py::gil_scoped_release unlocked;
+        OnFile(file.Path(), [&] {
+            std::int16_t minSample = 0;
+            std::int16_t maxSample = 0;
+            float yeMoDa = 0;
+            float hoMiSe = 0;
+            float integration = 0;
+            float temperature = 0;
+            TRemarks remarks;
+            TOESHeader header{};
+            bool failed = true;
+            ReadOESFile(file.Path(), *samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe,
+                        integration, temperature, remarks, header, failed);
+            // The file changed since it was opened.
+            if (failed) Refuse(file.Path(), RefusalLineAfterFailedRead(file.Path()));
+            return 0;
+        });
+    }
+    // The reader writes no sample when either side is not positive.
+    const py::ssize_t height = rows > 0 && columns > 0 ? rows : 0;
+    const py::ssize_t width = rows > 0 && columns > 0 ? columns : 0;
+    if (samples->Size() < 2 * height * width) throw std::logic_error("samples: stream too short");
+    const std::uint8_t* data = samples->Data() != nullptr ? samples->Data() : nullptr;
+    py::capsule owner(samples.get(),
+                      [](void* stream) { delete static_cast<rtl::TMemoryStream*>(stream); });
+    samples.release();
+    static const std::int16_t none = 0;
+    py::array result(py::dtype("<i2"), {height, width}, {py::ssize_t{2} * width, py::ssize_t{2}},
+                     data != nullptr ? reinterpret_cast<const std::int16_t*>(data) : &none, owner);
+    MakeReadOnly(result);
+    return result;
+}
+
+// The preview of the file view, as korimo-cli preview writes it: the palette indices of its
+// S x H pixels, top line first, and the palette's 256 colours (red, green, blue, 0..252).
+py::tuple Preview(const TExposureFile& file) {
+    view::TFileViewResult result;
+    {
+        py::gil_scoped_release unlocked;
+        OnFile(file.Path(), [&] {
+            TOESHeader header{};
+            auto table = std::make_unique<TGreyTable>();
+            result = view::ViewFile(file.Path(), header, *table);
+            // The view ends with the summary lines, which may fail after the preview is made;
+            // korimo-cli preview writes the preview then all the same.
+            if (result.PreviewShown) return 0;
+            if (result.Error) std::rethrow_exception(result.Error);
+            Refuse(file.Path(), result.MemoLines.empty() ? kNotOESLine : result.MemoLines.front());
+        });
+    }
+    const exporter::TIndexedImage image =
+        OnFile(file.Path(), [&] { return exporter::PreviewImageOf(result.Bitmap); });
+    py::array_t<std::uint8_t> indices({py::ssize_t{image.Height}, py::ssize_t{image.Width}});
+    auto out = indices.mutable_unchecked<2>();
+    for (std::int32_t y = 0; y < image.Height; ++y) {
+        if (image.Width > 0) std::memcpy(out.mutable_data(y, 0), image.Line(y), image.Width);
+    }
+    py::array_t<std::uint8_t> palette({py::ssize_t{256}, py::ssize_t{3}});
+    auto colours = palette.mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < 256; ++i) {
+        const exporter::TRgb& colour = image.Colours[static_cast<std::size_t>(i)];
+        colours(i, 0) = colour.Red;
+        colours(i, 1) = colour.Green;
+        colours(i, 2) = colour.Blue;
+    }
+    return py::make_tuple(indices, palette);
+}
+
+// The FITS file that korimo-cli fits writes for the file, built in memory from the mapped pixels.
+py::bytes FitsBytes(const TExposureFile& file, std::time_t created) {
+    std::vector<std::uint8_t> bytes;
+    {
+        py::gil_scoped_release unlocked;
+        OnFile(file.Path(), [&] {
+            bytes = exporter::BuildFits(file.Header(), file.Pixels(), created);
+            return 0;
+        });
+    }
+    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The primary header of that FITS file alone (its 2880-byte blocks of cards), for the keywords:
+// the writer makes the data unit on the way (the checksum and the range of the values need it),
+// but only the header is kept.
+py::bytes FitsPrimaryHeader(const TExposureFile& file, std::time_t created) {
+    std::string header;
+    {
+        py::gil_scoped_release unlocked;
+        OnFile(file.Path(), [&] {
+            const std::uint8_t* pixels = file.Pixels();
+            const exporter::TPixelReader read = [&](std::size_t offset, void* buffer,
+                                                    std::size_t count) {
+                std::memcpy(buffer, pixels + offset, count);
+            };
+            // The writer appends room for the primary header, the data unit and the extension,
+            // and then writes the primary header over its room.
+            const exporter::TFitsSink sink{
+                [](const void*, std::size_t) {},
+                [&](std::size_t offset, const void* data, std::size_t count) {
+                    if (offset != 0) throw std::logic_error("FITS header not at the start");
+                    header.assign(static_cast<const char*>(data), count);
+                }};
+            exporter::WriteFitsStream(file.Header(), read, sink, created);
+            return 0;
+        });
+    }
+    return py::bytes(header);
+}
+
+const TOESHeader& HeaderOf(const py::bytes& bytes, TOESHeader& header) {
+    const std::string_view view = bytes;
+    if (view.size() != sizeof header) throw py::value_error("an OES header is 512 bytes");
+    std::memcpy(&header, view.data(), sizeof header);
+    return header;
+}
+
+// Every field of the header raw, in header order: name and value (int, float, or bytes).
+py::list RawFields(const py::bytes& bytes) {
+    TOESHeader header;
+    HeaderOf(bytes, header);
+    py::list fields;
+    for (const exporter::TRawField& field : exporter::kRawFields) {
+        py::object value;
+        switch (field.Kind) {
+            case exporter::TFieldKind::Int32:
+                value = py::int_(exporter::Int32Field(header, field));
+                break;
+            case exporter::TFieldKind::Float32:
+                value = py::float_(static_cast<double>(exporter::Float32Field(header, field)));
+                break;
+            case exporter::TFieldKind::Bytes:
+                value = py::bytes(
+                    reinterpret_cast<const char*>(exporter::FieldBytes(header, field)), field.Size);
+                break;
+        }
+        fields.append(py::make_tuple(field.Name, value));
+    }
+    return fields;
+}
+
+template <typename T, typename F>
+py::object Decoded(const exporter::TDecoded<T>& decoded, py::dict& problems, const char* name,
+                   F value) {
+    if (decoded.Value) return value(*decoded.Value);
+    problems[name] = decoded.Problem;
+    return py::none();
+}
+
+// The header's values decoded by the rules of the FITS writer and the catalogue.
+py::dict DecodedValues(const py::bytes& bytes) {
+    TOESHeader header;
+    HeaderOf(bytes, header);
+    const exporter::THeaderValues values = exporter::DecodeHeader(header);
+    py::dict problems;
+    py::dict result;
+    result["start"] = Decoded(values.Start, problems, "start", [](const auto& v) {
+        return py::make_tuple(v.Year, v.Month, v.Day, v.Milliseconds);
+    });
+    result["exposure"] = Decoded(values.Exposure, problems, "exposure",
+                                 [](float v) { return py::float_(static_cast<double>(v)); });
+    result["temperature"] = Decoded(values.Temperature, problems, "temperature",
+                                    [](float v) { return py::float_(static_cast<double>(v)); });
+    const auto angle = [](const exporter::TAngle& v) {
+        return py::make_tuple(v.Degrees, v.Sexagesimal);
+    };
+    result["ra"] = Decoded(values.RightAscension, problems, "ra", angle);
+    result["dec"] = Decoded(values.Declination, problems, "dec", angle);
+    result["latitude"] =
+        Decoded(values.Latitude, problems, "latitude", [](double v) { return py::float_(v); });
+    result["longitude"] =
+        Decoded(values.Longitude, problems, "longitude", [](const exporter::TSiteLongitude& v) {
+            return py::make_tuple(v.EastDegrees, v.StoredWestPositive, v.BothSignsAgree,
+                                  v.Difference);
+        });
+    py::list remarks;
+    for (int i = 0; i < 4; ++i) remarks.append(Utf8(RemarkText(header, i)));
+    result["remarks"] = py::tuple(remarks);
+    // The image size as the viewer takes it: the low 16 bits of dx and dy, signed.
+    result["columns"] = static_cast<std::int16_t>(header.dx);
+    result["rows"] = static_cast<std::int16_t>(header.dy);
+    result["problems"] = problems;
+    return result;
+}
+
+// The catalogue's record of the file, as korimo-cli catalog --json writes it.
+std::string CatalogRecord(const std::string& path) {
+    py::gil_scoped_release unlocked;
+    return OnFile(path, [&] {
+        TOESHeader header{};
+        try {
+            header = exporter::ReadCatalogHeader(path);
+        } catch (const exporter::ERefusedFile& e) {
+            Refuse(path, e.Message());
+        }
+        return exporter::JsonRecord(path, header);
+    });
+}
+
+void WriteFits(const std::string& path, const std::string& out, bool overwrite,
+               std::time_t created) {
+    py::gil_scoped_release unlocked;
+    OnFile(path, [&] {
+        try {
+            // As korimo-cli fits: an output that exists fails before any work (and again,
+            // atomically, when the file gets its name).
+            if (!overwrite && exporter::PathExists(out)) {
+                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            }
+            exporter::WriteFits(path, out, overwrite, created);
+        } catch (const exporter::ERefusedFile& e) {
+            // The writer's refusal names no errno; a file that cannot be opened gets one here.
+            Refuse(path, e.Message());
+        } catch (const exporter::EOutputError&) {
+            throw EFileError{out, std::current_exception(), {}};
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+
+}  // namespace korimo::python
+
+PYBIND11_MODULE(_core, module) {
+    using namespace korimo;
+    using namespace korimo::python;
+
+    module.doc() =
+        "The C++ core of Korimo, for the package korimo: the reader, the file view, the FITS "
+        "writer and the header catalogue. Use the package korimo, not this module.";
+
+    py::register_exception_translator([](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const EFileError& failure) {
+            SetPythonError(failure);
+        }
+    });
+
+    py::class_<TExposureFile>(module, "ExposureFile",
+                              "An OES file opened and its pixel area mapped into memory.")
+        .def(py::init([](const py::bytes& path) {
+                 const std::string bytes = path;
+                 py::gil_scoped_release unlocked;
+                 return std::make_unique<TExposureFile>(bytes);
+             }),
+             py::arg("path"),
+             "Opens the file at path (bytes). Raises OSError, korimo.FormatError, "
+             "korimo.TruncatedError.")
+        .def_property_readonly(
+            "header_bytes",
+            [](const TExposureFile& file) {
+                return py::bytes(reinterpret_cast<const char*>(&file.Header()), kOESHeaderSize);
+            },
+            "The 512 header bytes.")
+        .def_property_readonly(
+            "shape",
+            [](const TExposureFile& file) {
+                return py::make_tuple(file.Size().Rows, file.Size().Columns);
+            },
+            "(rows, columns) of the pixel area: (0, 0) when either is not positive.")
+        .def_property_readonly("mapped", &TExposureFile::Mapped,
+                               "Whether the pixel area is mapped (else it was read).")
+        .def_property_readonly("data", &PixelData, "The raw pixels, read-only, without a copy.")
+        .def("samples", &Samples, "The viewer's 16-bit samples.")
+        .def("preview", &Preview, "The preview: (indices, palette).")
+        .def("fits_bytes", &FitsBytes, py::arg("created"), "The FITS file in memory.")
+        .def("fits_primary_header", &FitsPrimaryHeader, py::arg("created"),
+             "The primary header of the FITS file.");
+
+    module.def("raw_fields", &RawFields, py::arg("header_bytes"),
+               "Every header field raw: a list of (name, value).");
+    module.def("decoded_values", &DecodedValues, py::arg("header_bytes"),
+               "The header's decoded values and why those that are missing are.");
+    module.def(
+        "is_oes_header",
+        [](const py::bytes& bytes) {
+            const std::string_view view = bytes;
+            return view.size() >= kOESHeaderSize &&
+                   IsOESHeader(reinterpret_cast<const std::uint8_t*>(view.data()));
+        },
+        py::arg("first_bytes"), "Whether the first 512 bytes of a file pass the OES test.");
+    module.def(
+        "catalog_columns", [] { return exporter::CatalogColumns(); },
+        "The catalogue's column names.");
+    module.def(
+        "catalog_record", [](const py::bytes& path) { return py::str(CatalogRecord(path)); },
+        py::arg("path"), "The catalogue's record of one OES file, as JSON text.");
+    module.def(
+        "write_fits",
+        [](const py::bytes& path, const py::bytes& out, bool overwrite, std::int64_t created) {
+            WriteFits(path, out, overwrite, static_cast<std::time_t>(created));
+        },
+        py::arg("path"), py::arg("out"), py::arg("overwrite"), py::arg("created"),
+        "Converts the OES file to the FITS file out, as korimo-cli fits does.");
+    module.attr("LATEST_CREATION_TIME") = static_cast<std::int64_t>(exporter::kLatestCreationTime);
+}

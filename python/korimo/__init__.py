@@ -1,0 +1,36 @@
+"""Korimo for Python: OES image files for numpy, astropy, pandas and Dask.
+
+An OES file is an exposure of an astronomical CCD camera system: a 512-byte header, then the
+pixels. This package reads them with Korimo's own C++ core, so its values are those of the viewer
+and of ``korimo-cli``, by the same code.
+
+    >>> import korimo
+    >>> exposure = korimo.open("m42.oes")
+    >>> exposure.data                  # the raw pixels, numpy, mapped from the file
+    >>> exposure.header["Typ"], exposure.header.date_obs, exposure.header.temperature
+    >>> indices, palette = exposure.preview()      # the viewer's preview
+    >>> korimo.to_fits("m42.oes", "m42.fits")      # as korimo-cli fits
+    >>> hdulist = korimo.to_hdulist("m42.oes")     # the same, in memory
+    >>> korimo.catalog("archive/", recursive=True, output="pandas")
+
+With astropy, ``astropy.nddata.CCDData.read("m42.oes")`` reads an OES file as it reads the FITS
+file of the export.
+
+Errors: ``OSError`` for a file that cannot be opened, ``korimo.FormatError`` (a ``ValueError``)
+for a file that is no OES file or of a pixel type Korimo does not read, ``korimo.TruncatedError``
+(a ``FormatError`` and an ``EOFError``) for a file shorter than its header promises. The messages
+are the program's own (German) texts.
+
+Files are read, converted and written with Python's interpreter lock released, so a pool of
+threads over files works on as many files at once as there are cores.
+"""
+from . import _astropy_io
+from ._catalog import catalog
+from ._errors import FormatError, TruncatedError
+from ._exposure import Exposure, Header, Preview, open, to_fits, to_hdulist
+
+__all__ = ["open", "Exposure", "Header", "Preview", "to_fits", "to_hdulist", "catalog",
+           "FormatError", "TruncatedError"]
+__version__ = "1.0"
+
+_astropy_io.install()

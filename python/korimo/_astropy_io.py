@@ -1,0 +1,105 @@
+"""OES files in astropy's unified I/O: ``CCDData.read("m42.oes")`` (identified by the OES header
+test, or with ``format="oes"``).
+
+astropy is not imported for this: the format is registered as soon as ``astropy.nddata`` is
+imported, before or after ``korimo``.
+"""
+import importlib.abc
+import importlib.util
+import os
+import sys
+
+from . import _core
+from ._exposure import Exposure, _creation_time
+
+FORMAT = "oes"
+
+
+def is_oes(origin, path, fileobj, *args, **kwargs):
+    """astropy's identifier: a file whose first 512 bytes pass the OES header test."""
+    if origin != "read":
+        return False
+    if fileobj is not None:
+        position = fileobj.tell()
+        try:
+            first = fileobj.read(512)
+        finally:
+            fileobj.seek(position)
+    elif isinstance(path, (str, bytes, os.PathLike)):
+        try:
+            with open(path, "rb") as file:
+                first = file.read(512)
+        except OSError:
+            return False
+    else:
+        return False
+    return isinstance(first, bytes) and _core.is_oes_header(first)
+
+
+def read_ccddata(path, unit=None):
+    """Reads an OES file as ``astropy.nddata.CCDData``, as ``CCDData.read`` reads the FITS file
+    that ``korimo-cli fits`` writes for it: the data in the FITS file's row order (the file's last
+    row first, so that the picture shows upright with the origin at the bottom), as a read-only
+    view of the mapped file, the primary header's keywords as ``meta``, the unit ``adu`` for Typ 4
+    and 9 (``BUNIT``). The float types carry no unit: give one with ``unit=``.
+    """
+    from astropy import units
+    from astropy.io import fits
+    from astropy.nddata import CCDData
+
+    # Without format="oes", astropy hands over the file it opened to identify the format.
+    if hasattr(path, "read") and isinstance(getattr(path, "name", None), (str, bytes)):
+        path = path.name
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError("korimo reads OES files by their path, not from file objects")
+    exposure = Exposure(path)
+    header = fits.Header.fromstring(
+        exposure._file.fits_primary_header(_creation_time(None)).decode("ascii"))
+    if unit is None and "BUNIT" in header:
+        unit = units.Unit(header["BUNIT"].strip().lower())
+    # The export has no WCS keywords, so there is no WCS to take out of the header.
+    return CCDData(exposure.data[::-1], meta=header, unit=unit)
+
+
+def register():
+    """Registers the format with astropy's unified I/O (once)."""
+    from astropy.io import registry
+    from astropy.nddata import CCDData
+
+    if FORMAT in registry.get_formats(CCDData, "Read")["Format"]:
+        return
+    registry.register_reader(FORMAT, CCDData, read_ccddata)
+    registry.register_identifier(FORMAT, CCDData, is_oes)
+
+
+class _LoaderThenRegister(importlib.abc.Loader):
+    def __init__(self, loader):
+        self._loader = loader
+
+    def create_module(self, spec):
+        return self._loader.create_module(spec)
+
+    def exec_module(self, module):
+        self._loader.exec_module(module)
+        register()
+
+
+class _RegisterOnImport(importlib.abc.MetaPathFinder):
+    """Registers the format right after ``astropy.nddata`` has been imported."""
+
+    def find_spec(self, name, path=None, target=None):
+        if name != "astropy.nddata":
+            return None
+        sys.meta_path.remove(self)
+        spec = importlib.util.find_spec(name)
+        if spec is not None and spec.loader is not None:
+            spec.loader = _LoaderThenRegister(spec.loader)
+        return spec
+
+
+def install():
+    """Registers the format now when astropy.nddata is there, else when it is imported."""
+    if "astropy.nddata" in sys.modules:
+        register()
+    elif not any(isinstance(f, _RegisterOnImport) for f in sys.meta_path):
+        sys.meta_path.insert(0, _RegisterOnImport())

@@ -1,0 +1,24 @@
+"""The exceptions of korimo beyond Python's own (OSError for a file that cannot be opened)."""
+
+
+class FormatError(ValueError):
+    """The file is no OES file (its bytes 248..255 do not hold the two magic numbers), or an OES
+    file of a pixel type (``Typ``) that Korimo does not read.
+
+    ``args[0]`` is the program's own text ("Dies ist keine OES-Datei", "Pixeltyp 16 wird nicht
+    unterstützt"), ``filename`` the file's path.
+    """
+
+    def __init__(self, message, filename=None):
+        super().__init__(message, filename)
+        self.filename = filename
+
+    def __str__(self):
+        message = self.args[0]
+        return message if self.filename is None else f"{message}: {self.filename!r}"
+
+
+class TruncatedError(FormatError, EOFError):
+    """The file is shorter than its header promises (512 bytes plus rows x columns x bytes per
+    pixel). The message is the program's "Lesen nach Dateiende (EOF)". Also an ``EOFError``.
+    """
