@@ -147,6 +147,16 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                 sums[static_cast<std::size_t>(c)] = s;
                 weights[static_cast<std::size_t>(c)] = w;
             }
+        } else if (ty.n == 1) {
+            for (int c = 0; c < span; ++c) {
+                sums[static_cast<std::size_t>(c)] = w0 * static_cast<float>(r[0][c]);
+            }
+        } else if (ty.n == 2) {
+            // The common case below 1:1: a device row across two cell rows.
+            for (int c = 0; c < span; ++c) {
+                sums[static_cast<std::size_t>(c)] =
+                    w0 * static_cast<float>(r[0][c]) + w1 * static_cast<float>(r[1][c]);
+            }
         } else {
             for (int c = 0; c < span; ++c) {
                 sums[static_cast<std::size_t>(c)] = w0 * static_cast<float>(r[0][c]) +
