@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -221,34 +222,37 @@ void TPictureView::DrawPicture() {
         shown = QRect();
     }
     shown = shown.intersected(QRect(0, 0, request.width, request.height));
-    if (picture_.width() != request.width || picture_.height() != request.height) {
-        picture_ = QImage(request.width, request.height, QImage::Format_RGB32);
+    // The picture holds the device pixels that show the image; the rest is painted as the
+    // background.
+    shown_ = shown;
+    if (picture_.width() != shown.width() || picture_.height() != shown.height()) {
+        picture_ = shown.isEmpty() ? QImage()
+                                   : QImage(shown.width(), shown.height(), QImage::Format_RGB32);
     }
-    const QRgb* colours = colours_.constData();
-    const QRgb background = kBackground.rgb();
-    uchar* lines = picture_.bits();  // detached here, before the rows are shared out
-    const qsizetype stride = picture_.bytesPerLine();
-    const auto colourRows = [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            auto* out = reinterpret_cast<QRgb*>(lines + y * stride);
-            if (y < shown.top() || y > shown.bottom()) {
-                std::fill_n(out, request.width, background);
-                continue;
+    if (!shown.isEmpty()) {
+        const QRgb* colours = colours_.constData();
+        uchar* lines = picture_.bits();  // detached here, before the rows are shared out
+        const qsizetype stride = picture_.bytesPerLine();
+        const auto colourRows = [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                auto* out = reinterpret_cast<QRgb*>(lines + (y - shown.top()) * stride);
+                const std::uint8_t* in =
+                    indices_.data() + static_cast<std::size_t>(y) * request.width + shown.left();
+                for (int x = 0; x < shown.width(); ++x) out[x] = colours[in[x]];
             }
-            const std::uint8_t* in = indices_.data() + static_cast<std::size_t>(y) * request.width;
-            std::fill(out, out + shown.left(), background);
-            for (int x = shown.left(); x <= shown.right(); ++x) out[x] = colours[in[x]];
-            std::fill(out + shown.right() + 1, out + request.width, background);
+        };
+        // A large picture is coloured in two halves at once.
+        const std::size_t pixels =
+            static_cast<std::size_t>(shown.width()) * static_cast<std::size_t>(shown.height());
+        if (pixels < kTwoThreadsFrom) {
+            colourRows(shown.top(), shown.bottom() + 1);
+        } else {
+            const int middle = shown.top() + shown.height() / 2;
+            auto lower =
+                std::async(std::launch::async, [&] { colourRows(middle, shown.bottom() + 1); });
+            colourRows(shown.top(), middle);
+            lower.get();
         }
-    };
-    // A large picture is coloured in two halves at once.
-    if (count < kTwoThreadsFrom) {
-        colourRows(0, request.height);
-    } else {
-        const int middle = request.height / 2;
-        auto lower = std::async(std::launch::async, [&] { colourRows(middle, request.height); });
-        colourRows(0, middle);
-        lower.get();
     }
     picture_.setDevicePixelRatio(DeviceRatio());
     drawn_ = request;
@@ -265,7 +269,20 @@ void TPictureView::paintEvent(QPaintEvent*) {
         return;
     }
     if (stale_ || !SameRequest(Request(), drawn_)) DrawPicture();
-    painter.drawImage(QPointF(0, 0), picture_);
+    const double ratio = DeviceRatio();
+    const QRectF place(shown_.left() / ratio, shown_.top() / ratio, shown_.width() / ratio,
+                       shown_.height() / ratio);
+    // The background fills every logical pixel the picture does not cover wholly, the picture
+    // is drawn over it at its device pixels: at a fractional scale no device pixel is left
+    // unpainted and none of the picture's is painted over.
+    const QRect inner(
+        QPoint(static_cast<int>(std::ceil(place.left())), static_cast<int>(std::ceil(place.top()))),
+        QPoint(static_cast<int>(std::floor(place.right())) - 1,
+               static_cast<int>(std::floor(place.bottom())) - 1));
+    QRegion around(viewport()->rect());
+    around -= inner;
+    for (const QRect& part : around) painter.fillRect(part, kBackground);
+    if (!picture_.isNull()) painter.drawImage(place.topLeft(), picture_);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const TPictureMark& mark : marks_) {

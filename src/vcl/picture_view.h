@@ -148,7 +148,8 @@ private:
 
     // The picture drawn last and the request it answers.
     std::vector<std::uint8_t> indices_;
-    QImage picture_;
+    QImage picture_;  // the device pixels of shown_
+    QRect shown_;     // the device pixels that show the image
     TPictureRequest drawn_;
     bool stale_ = true;
 
