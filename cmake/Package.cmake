@@ -51,6 +51,8 @@ if(KORIMO_PYTHON)
     unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-korimo)
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    # Built from the same source as korimo, whose changelog it carries.
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE korimo)
     # The extension is built for one version of Python.
     math(EXPR korimo_python_next "${Python3_VERSION_MINOR} + 1")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
@@ -67,5 +69,9 @@ if(KORIMO_PYTHON)
         "catalogue of an archive as records, an astropy Table or a pandas\n"
         "DataFrame.")
 endif()
+
+# /usr/share/doc/<package>/: the copyright file and the changelog. scripts/lint-package checks
+# the packages with lintian and more (scripts/package runs it).
+include(${CMAKE_CURRENT_LIST_DIR}/DebianDocs.cmake)
 
 include(CPack)

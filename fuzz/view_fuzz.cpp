@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     korimo::TOESHeader h{};
     if (!RecognisedAsOES(data, size, h)) {
-        CheckNotShown(korimo::view::ViewFile(path), korimo::kNotOESLine, "no OES file");
+        CheckNotShown(korimo::view::ViewFile(path), korimo::rtl::kNotOESLine, "no OES file");
         return 0;
     }
     const int bps = korimo::BytesPerSample(h.Typ);

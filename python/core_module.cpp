@@ -17,22 +17,22 @@
 #include <string>
 #include <vector>
 
-#include "export/area_scale.h"
-#include "export/atomic_file.h"
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
-#include "export/header_values.h"
 #include "export/oes_input.h"
-#include "export/preview_png.h"
-#include "export/raw_fields.h"
+#include "korimolib/bitmap_reader.h"
+#include "korimolib/header_values.h"
 #include "korimolib/oes_check.h"
 #include "korimolib/oes_header.h"
 #include "korimolib/oes_reader.h"
+#include "korimolib/raw_fields.h"
+#include "rtl/atomic_file.h"
 #include "rtl/byte_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
 #include "rtl/memory_stream.h"
+#include "rtl/messages.h"
 #include "view/file_view.h"
 
 namespace py = pybind11;
@@ -133,10 +133,9 @@ void SetPythonError(const EFileError& failure) {
         }
     } catch (const exporter::ERefusedFile& e) {
         SetFormatError("FormatError", e.Message(), name);
-    } catch (const exporter::EOutputError& e) {
+    } catch (const rtl::EOutputError& e) {
         // The output's errors keep no errno, only their text, which tells an existing output.
-        SetOSError(EndsWith(e.Message(), exporter::kMsgOutputExists) ? EEXIST : 0, e.Message(),
-                   name);
+        SetOSError(EndsWith(e.Message(), rtl::kMsgOutputExists) ? EEXIST : 0, e.Message(), name);
     } catch (const rtl::EInvalidOp& e) {
         PyErr_SetString(PyExc_FloatingPointError, rtl::Cp1252ToUtf8(e.Message()).c_str());
     } catch (const rtl::EZeroDivide& e) {
@@ -286,11 +285,14 @@ py::tuple Preview(const TExposureFile& file) {
             // korimo-cli preview writes the preview then all the same.
             if (result.PreviewShown) return 0;
             if (result.Error) std::rethrow_exception(result.Error);
-            Refuse(file.Path(), result.MemoLines.empty() ? kNotOESLine : result.MemoLines.front());
+            Refuse(file.Path(),
+                   result.MemoLines.empty() ? rtl::kNotOESLine : result.MemoLines.front());
         });
     }
-    const exporter::TIndexedImage image =
-        OnFile(file.Path(), [&] { return exporter::PreviewImageOf(result.Bitmap); });
+    const TIndexedImage image = OnFile(file.Path(), [&] {
+        return ReadPaletteBitmap(result.Bitmap.Data(),
+                                 static_cast<std::uint64_t>(result.Bitmap.Size()));
+    });
     py::array_t<std::uint8_t> indices({py::ssize_t{image.Height}, py::ssize_t{image.Width}});
     auto out = indices.mutable_unchecked<2>();
     for (std::int32_t y = 0; y < image.Height; ++y) {
@@ -299,7 +301,7 @@ py::tuple Preview(const TExposureFile& file) {
     py::array_t<std::uint8_t> palette({py::ssize_t{256}, py::ssize_t{3}});
     auto colours = palette.mutable_unchecked<2>();
     for (py::ssize_t i = 0; i < 256; ++i) {
-        const exporter::TRgb& colour = image.Colours[static_cast<std::size_t>(i)];
+        const TRgb& colour = image.Colours[static_cast<std::size_t>(i)];
         colours(i, 0) = colour.Red;
         colours(i, 1) = colour.Green;
         colours(i, 2) = colour.Blue;
@@ -360,18 +362,18 @@ py::list RawFields(const py::bytes& bytes) {
     TOESHeader header;
     HeaderOf(bytes, header);
     py::list fields;
-    for (const exporter::TRawField& field : exporter::kRawFields) {
+    for (const TRawField& field : kRawFields) {
         py::object value;
         switch (field.Kind) {
-            case exporter::TFieldKind::Int32:
-                value = py::int_(exporter::Int32Field(header, field));
+            case TFieldKind::Int32:
+                value = py::int_(Int32Field(header, field));
                 break;
-            case exporter::TFieldKind::Float32:
-                value = py::float_(static_cast<double>(exporter::Float32Field(header, field)));
+            case TFieldKind::Float32:
+                value = py::float_(static_cast<double>(Float32Field(header, field)));
                 break;
-            case exporter::TFieldKind::Bytes:
-                value = py::bytes(
-                    reinterpret_cast<const char*>(exporter::FieldBytes(header, field)), field.Size);
+            case TFieldKind::Bytes:
+                value =
+                    py::bytes(reinterpret_cast<const char*>(FieldBytes(header, field)), field.Size);
                 break;
         }
         fields.append(py::make_tuple(field.Name, value));
@@ -380,8 +382,7 @@ py::list RawFields(const py::bytes& bytes) {
 }
 
 template <typename T, typename F>
-py::object Decoded(const exporter::TDecoded<T>& decoded, py::dict& problems, const char* name,
-                   F value) {
+py::object Decoded(const TDecoded<T>& decoded, py::dict& problems, const char* name, F value) {
     if (decoded.Value) return value(*decoded.Value);
     problems[name] = decoded.Problem;
     return py::none();
@@ -391,7 +392,7 @@ py::object Decoded(const exporter::TDecoded<T>& decoded, py::dict& problems, con
 py::dict DecodedValues(const py::bytes& bytes) {
     TOESHeader header;
     HeaderOf(bytes, header);
-    const exporter::THeaderValues values = exporter::DecodeHeader(header);
+    const THeaderValues values = DecodeHeader(header);
     py::dict problems;
     py::dict result;
     result["start"] = Decoded(values.Start, problems, "start", [](const auto& v) {
@@ -401,15 +402,13 @@ py::dict DecodedValues(const py::bytes& bytes) {
                                  [](float v) { return py::float_(static_cast<double>(v)); });
     result["temperature"] = Decoded(values.Temperature, problems, "temperature",
                                     [](float v) { return py::float_(static_cast<double>(v)); });
-    const auto angle = [](const exporter::TAngle& v) {
-        return py::make_tuple(v.Degrees, v.Sexagesimal);
-    };
+    const auto angle = [](const TAngle& v) { return py::make_tuple(v.Degrees, v.Sexagesimal); };
     result["ra"] = Decoded(values.RightAscension, problems, "ra", angle);
     result["dec"] = Decoded(values.Declination, problems, "dec", angle);
     result["latitude"] =
         Decoded(values.Latitude, problems, "latitude", [](double v) { return py::float_(v); });
     result["longitude"] =
-        Decoded(values.Longitude, problems, "longitude", [](const exporter::TSiteLongitude& v) {
+        Decoded(values.Longitude, problems, "longitude", [](const TSiteLongitude& v) {
             return py::make_tuple(v.EastDegrees, v.StoredWestPositive, v.BothSignsAgree,
                                   v.Difference);
         });
@@ -444,14 +443,14 @@ void WriteFits(const std::string& path, const std::string& out, bool overwrite,
         try {
             // As korimo-cli fits: an output that exists fails before any work (and again,
             // atomically, when the file gets its name).
-            if (!overwrite && exporter::PathExists(out)) {
-                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            if (!overwrite && rtl::PathExists(out)) {
+                throw rtl::EOutputError(rtl::kMsgOutputExists);
             }
             exporter::WriteFits(path, out, overwrite, created);
         } catch (const exporter::ERefusedFile& e) {
             // The writer's refusal names no errno; a file that cannot be opened gets one here.
             Refuse(path, e.Message());
-        } catch (const exporter::EOutputError&) {
+        } catch (const rtl::EOutputError&) {
             throw EFileError{out, std::current_exception(), {}};
         }
         return 0;

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <string>
 
-#include "ImageTexts.h"
-#include "export/atomic_file.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
+#include "rtl/atomic_file.h"
+#include "rtl/messages.h"
 #include "vcl/application.h"
 #include "vcl/directory_listing.h"
 #include "vcl/file_controls.h"
@@ -47,20 +47,15 @@ struct TExport {
 };
 
 const TExport kExports[] = {
-    {"Als FITS exportieren\x85", "Als FITS exportieren", "FITS-Dateien (*.fits *.fit *.fts)",
-     ".fits",
+    {rtl::kMenuExportFits, rtl::kCaptionExportFits, rtl::kFilterFits, ".fits",
      [](const std::string& input, const std::string& output, bool overwrite) {
          exporter::WriteFits(input, output, overwrite, std::time(nullptr));
      }},
-    {"Vorschau als PNG speichern\x85", "Vorschau als PNG speichern", "PNG-Bilder (*.png)", ".png",
+    {rtl::kMenuPreviewPng, rtl::kCaptionPreviewPng, rtl::kFilterPng, ".png",
      [](const std::string& input, const std::string& output, bool overwrite) {
          exporter::WritePreviewPng(input, output, 0, overwrite);
      }},
 };
-
-constexpr const char* kMsgPathNotExact =
-    "Der gew\xE4hlte Pfad l\xE4sst sich nicht genau einem Dateinamen zuordnen; bitte einen "
-    "anderen Namen oder Ordner w\xE4hlen";
 
 // A path as the save dialog gets it and gives it back: Qt holds paths as text and turns bytes that
 // are not UTF-8 into U+FFFD, so a folder or a name that is not UTF-8 cannot travel through it as
@@ -138,10 +133,10 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
         vcl::TBusyCursor hourglass;
         try {
             const TDialogPath::TChosen output = dialogPath.Map(chosen);
-            if (output.Bytes.empty()) throw exporter::EOutputError(kMsgPathNotExact);
+            if (output.Bytes.empty()) throw rtl::EOutputError(rtl::kMsgPathNotExact);
             // A file that the dialog did not name is never replaced: it has not asked.
-            if (!output.Asked && exporter::PathExists(output.Bytes)) {
-                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            if (!output.Asked && rtl::PathExists(output.Bytes)) {
+                throw rtl::EOutputError(rtl::kMsgOutputExists);
             }
             how.Write(input, output.Bytes, output.Asked);
         } catch (...) {
@@ -158,7 +153,7 @@ void AttachExportMenu(vcl::TFileListBox& fileList,
     auto* menu = new QMenu(&fileList);
     menu->setObjectName("ExportMenu");
     if (openInImageWindow) {
-        QAction* open = menu->addAction(vcl::ToQString(kOpenInImageWindow));
+        QAction* open = menu->addAction(vcl::ToQString(rtl::kMenuOpenInImageWindow));
         QObject::connect(open, &QAction::triggered, &fileList,
                          [&fileList, openInImageWindow = std::move(openInImageWindow)] {
                              const std::string path = fileList.FileName();

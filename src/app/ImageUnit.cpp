@@ -24,12 +24,13 @@
 
 #include "ExportMenu.h"
 #include "MainUnit.h"
-#include "export/atomic_file.h"
 #include "export/png_file.h"
 #include "inspect/inspect_texts.h"
 #include "korimolib/oes_check.h"
+#include "rtl/atomic_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 #include "vcl/application.h"
 #include "vcl/directory_listing.h"
 #include "vcl/file_controls.h"
@@ -80,8 +81,6 @@ constexpr const char* kPaletteKey = "Bildfenster/Palette";
 constexpr const char* kCutRuleIds[] = {"Vorschau", "MinMax", "ZScale", "99.5", "99.9", "Manuell"};
 constexpr const char* kCurveIds[] = {"linear", "wurzel", "log", "asinh"};
 constexpr const char* kPaletteIds[] = {"getoent", "grau"};
-
-constexpr const char* kMsgCounting = "Wird berechnet \x85";
 
 // The hourglass while the window works, unless a handler that called it shows it already (its
 // end restores the cursor).
@@ -154,7 +153,7 @@ std::string NameOf(const std::string& path) {
 }  // namespace
 
 TImageForm::TImageForm() {
-    SetCaption(kImageWindowCaption);
+    SetCaption(rtl::kImageWindowCaption);
     setObjectName(QStringLiteral("Bildfenster"));
     // The settings are written a moment after a change (writing costs a file's sync), and when
     // the window is hidden or closed or the program ends.
@@ -165,7 +164,7 @@ TImageForm::TImageForm() {
     BuildLayout();
     ConnectKeys();
     ReadSettings();
-    ShowMessage(kMsgNoFile);
+    ShowMessage(rtl::kMsgNoImageOpen);
 }
 
 TImageForm::~TImageForm() {
@@ -177,8 +176,8 @@ TImageForm::~TImageForm() {
 
 void TImageForm::BuildLayout() {
     CutRuleBox = new vcl::TComboBox(this);
-    CutRuleBox->SetItems({kCutRuleNames[0], kCutRuleNames[1], kCutRuleNames[2], kCutRuleNames[3],
-                          kCutRuleNames[4], kCutRuleNames[5]});
+    CutRuleBox->SetItems({rtl::kCutRuleNames[0], rtl::kCutRuleNames[1], rtl::kCutRuleNames[2],
+                          rtl::kCutRuleNames[3], rtl::kCutRuleNames[4], rtl::kCutRuleNames[5]});
     LowEdit = new vcl::TEdit(this);
     HighEdit = new vcl::TEdit(this);
     for (vcl::TEdit* edit : {LowEdit, HighEdit}) {
@@ -186,11 +185,12 @@ void TImageForm::BuildLayout() {
         edit->OnAccept = [this](vcl::TObject*) { CutsTyped(); };
     }
     CurveBox = new vcl::TComboBox(this);
-    CurveBox->SetItems({kCurveNames[0], kCurveNames[1], kCurveNames[2], kCurveNames[3]});
+    CurveBox->SetItems(
+        {rtl::kCurveNames[0], rtl::kCurveNames[1], rtl::kCurveNames[2], rtl::kCurveNames[3]});
     InvertBox = new vcl::TCheckBox(this);
-    InvertBox->SetCaption(kInvertCaption);
+    InvertBox->SetCaption(rtl::kImageInvertCaption);
     PaletteBox = new vcl::TComboBox(this);
-    PaletteBox->SetItems({kPaletteNames[0], kPaletteNames[1]});
+    PaletteBox->SetItems({rtl::kPaletteNames[0], rtl::kPaletteNames[1]});
     CutRuleBox->OnChange = [this](vcl::TObject*) { RuleChosen(); };
     CurveBox->OnChange = [this](vcl::TObject*) {
         stretch_.curve = static_cast<TCurve>(CurveBox->ItemIndex());
@@ -241,19 +241,19 @@ void TImageForm::BuildLayout() {
     ZoomLabel->setMinimumWidth(110);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Caption(kCutsCaption));
+    top->addWidget(Caption(rtl::kImageCutsCaption));
     top->addWidget(CutRuleBox);
     top->addSpacing(8);
-    top->addWidget(Caption(kLowCaption));
+    top->addWidget(Caption(rtl::kImageLowCaption));
     top->addWidget(LowEdit);
-    top->addWidget(Caption(kHighCaption));
+    top->addWidget(Caption(rtl::kImageHighCaption));
     top->addWidget(HighEdit);
     top->addSpacing(16);
-    top->addWidget(Caption(kCurveCaption));
+    top->addWidget(Caption(rtl::kImageCurveCaption));
     top->addWidget(CurveBox);
     top->addWidget(InvertBox);
     top->addSpacing(16);
-    top->addWidget(Caption(kPaletteCaption));
+    top->addWidget(Caption(rtl::kImagePaletteCaption));
     top->addWidget(PaletteBox);
     top->addStretch(1);
 
@@ -261,13 +261,13 @@ void TImageForm::BuildLayout() {
     sideWidget->setFixedWidth(270);
     auto* side = new QVBoxLayout(sideWidget);
     side->setContentsMargins(0, 0, 0, 0);
-    side->addWidget(Caption(kHistogramCaption));
+    side->addWidget(Caption(rtl::kImageHistogramCaption));
     side->addWidget(Histogram);
     side->addSpacing(8);
-    side->addWidget(Caption(kStatisticsCaption));
+    side->addWidget(Caption(rtl::kImageStatisticsCaption));
     side->addWidget(StatisticsPanel);
     side->addSpacing(8);
-    side->addWidget(Caption(kStarCaption));
+    side->addWidget(Caption(rtl::kImageStarCaption));
     side->addWidget(StarPanel);
     side->addStretch(1);
 
@@ -355,7 +355,7 @@ void TImageForm::closeEvent(QCloseEvent* event) {
     SaveSettings();
     // A closed window holds no image: its memory goes back.
     DropFrames();
-    ShowMessage(kMsgNoFile);
+    ShowMessage(rtl::kMsgNoImageOpen);
     vcl::TForm::closeEvent(event);
 }
 
@@ -397,7 +397,7 @@ void TImageForm::ShowViewed(const std::string& path, view::TLoadedFile& loaded) 
     try {
         inspect::MakeInspectImage(loaded, frame->image);
     } catch (const std::bad_alloc&) {
-        ShowMessage(CannotShowText(frame->Name(), rtl::kMsgOutOfMemory));
+        ShowMessage(rtl::CannotShowText(frame->Name(), rtl::kMsgOutOfMemory));
         return;
     }
     Show(std::move(frame), false);
@@ -413,11 +413,12 @@ void TImageForm::Load(const std::string& path) {
     try {
         const TBusyIfIdle hourglass;
         if (!inspect::OpenInspectImage(path, frame->image, &refusal)) {
-            ShowMessage(CannotShowText(frame->Name(), refusal));
+            ShowMessage(rtl::CannotShowText(frame->Name(), refusal));
             return;
         }
     } catch (...) {
-        ShowMessage(CannotShowText(frame->Name(), rtl::ErrorMessage(std::current_exception())));
+        ShowMessage(
+            rtl::CannotShowText(frame->Name(), rtl::ErrorMessage(std::current_exception())));
         return;
     }
     Show(std::move(frame), false);
@@ -439,7 +440,7 @@ void TImageForm::Show(std::shared_ptr<TImageFrame> frame, bool keepMarks) {
     }
     const inspect::TRawImage& raw = frame->image.raw;
     if (raw.Pixels() == 0) {
-        message_ = CannotShowText(frame->Name(), kMsgNoPixels);
+        message_ = rtl::CannotShowText(frame->Name(), rtl::kMsgNoPixels);
     }
     Picture->SetMessage(vcl::ToQString(message_));
     Picture->SetPictureSize(raw.Width(), raw.Height());
@@ -538,7 +539,7 @@ void TImageForm::Step(int direction) {
         if (ShownPath() != path) Load(path);
         return;
     }
-    FrameLabel->setText(vcl::ToQString(kMsgNoOtherFile));
+    FrameLabel->setText(vcl::ToQString(rtl::kMsgNoOtherFile));
 }
 
 // The stretch
@@ -586,7 +587,7 @@ void TImageForm::CutsTyped() {
     double low = 0;
     double high = 0;
     if (!ParseNumber(LowEdit->Text(), low) || !ParseNumber(HighEdit->Text(), high)) {
-        FrameLabel->setText(vcl::ToQString(kMsgNotANumber));
+        FrameLabel->setText(vcl::ToQString(rtl::kMsgNotANumber));
         SetCuts(stretch_.cuts, false);  // the fields show the cuts again
         return;
     }
@@ -675,7 +676,7 @@ void TImageForm::ShowPixel() {
     if (x >= 1 && x <= raw.Width() && y >= 1 && y <= raw.Height()) {
         value = RawValueText(raw.Value(x, y), raw.IsFloat(), Separator());
     }
-    PixelLabel->setText(vcl::ToQString(PixelText(x, y, value)));
+    PixelLabel->setText(vcl::ToQString(rtl::PixelText(x, y, value)));
 }
 
 void TImageForm::MeasureStarAt(QPointF image) {
@@ -753,7 +754,7 @@ void TImageForm::UpdateStatistics() {
         StatisticsPanel->SetLines(StatisticsLines(frame->counted.get()->statistics, true,
                                                   frame->image.raw.Whole(), isFloat, Separator()));
     } else {
-        StatisticsPanel->SetLines({kMsgCounting});
+        StatisticsPanel->SetLines({rtl::kMsgCounting});
     }
 }
 
@@ -761,11 +762,13 @@ void TImageForm::UpdateStatusLine() {
     const auto frame = ShownFrame();
     if (frame) {
         const bool marked = marked_ && marked_ != current_;
-        FrameLabel->setText(vcl::ToQString(FrameText(frame->Name(), marked, showsMarked_)));
+        FrameLabel->setText(vcl::ToQString(rtl::FrameText(frame->Name(), marked, showsMarked_)));
     } else {
         FrameLabel->clear();
     }
-    ZoomLabel->setText(frame ? vcl::ToQString(ZoomText(Picture->Zoom(), Separator())) : QString());
+    ZoomLabel->setText(
+        frame ? vcl::ToQString(rtl::ZoomText(NumberText(Picture->Zoom() * 100, 4, Separator())))
+              : QString());
 }
 
 // The commands
@@ -812,12 +815,12 @@ void TImageForm::Run(TImageCommand command) {
             // The frame shown while blinking is marked already.
             if (current_ && !showsMarked_) {
                 marked_ = current_;
-                FrameLabel->setText(vcl::ToQString(MarkedText(current_->Name())));
+                FrameLabel->setText(vcl::ToQString(rtl::MarkedText(current_->Name())));
             }
             break;
         case TImageCommand::Blink:
             if (!marked_ || !current_ || marked_ == current_) {
-                FrameLabel->setText(vcl::ToQString(kMsgNothingMarked));
+                FrameLabel->setText(vcl::ToQString(rtl::kMsgNothingMarked));
                 break;
             }
             showsMarked_ = !showsMarked_;
@@ -864,13 +867,13 @@ std::string AskForPng(QWidget* parent, const char* caption, const std::string& p
         (input.parent_path() / (input.stem().native() + suffix + ".png")).native();
     const QString chosen = AskForOutput(parent, vcl::ToQString(caption),
                                         QFile::decodeName(QByteArray::fromStdString(proposed)),
-                                        vcl::ToQString(kPngFilter));
+                                        vcl::ToQString(rtl::kFilterPng));
     return chosen.isEmpty() ? std::string() : vcl::PathBytes(chosen);
 }
 
 template <class Write>
 void WriteOutput(const std::string& path, Write&& write) {
-    exporter::TAtomicFile file(path);
+    rtl::TAtomicFile file(path);
     file.Open();
     write(file);
     file.Commit(true);  // the dialog has asked before an existing file is replaced
@@ -881,7 +884,7 @@ void WriteOutput(const std::string& path, Write&& write) {
 void TImageForm::SaveView() {
     const auto frame = ShownFrame();
     if (!frame) return;
-    const std::string output = AskForPng(this, kSaveViewCaption, frame->path, "-ansicht");
+    const std::string output = AskForPng(this, rtl::kCaptionSaveView, frame->path, "-ansicht");
     if (output.empty()) return;
     try {
         const TBusyIfIdle hourglass;
@@ -894,8 +897,8 @@ void TImageForm::SaveView() {
             std::copy_n(shown.constScanLine(y), static_cast<std::size_t>(rgb.Width) * 3,
                         rgb.Pixels.data() + static_cast<std::size_t>(y) * rgb.Width * 3);
         }
-        WriteOutput(output, [&](exporter::TAtomicFile& file) { exporter::WriteRgbPng(file, rgb); });
-        FrameLabel->setText(vcl::ToQString(SavedText(rtl::FileNameToCp1252(output))));
+        WriteOutput(output, [&](rtl::TAtomicFile& file) { exporter::WriteRgbPng(file, rgb); });
+        FrameLabel->setText(vcl::ToQString(rtl::SavedText(rtl::FileNameToCp1252(output))));
     } catch (...) {
         vcl::Application.HandleException(std::current_exception());
     }
@@ -904,7 +907,7 @@ void TImageForm::SaveView() {
 void TImageForm::SaveImage() {
     const auto frame = ShownFrame();
     if (!frame || frame->image.raw.Pixels() == 0) return;
-    const std::string output = AskForPng(this, kSaveImageCaption, frame->path, "");
+    const std::string output = AskForPng(this, rtl::kCaptionSaveImage, frame->path, "");
     if (output.empty()) return;
     try {
         const TBusyIfIdle hourglass;
@@ -912,9 +915,8 @@ void TImageForm::SaveImage() {
         inspect::RenderWholeGrey(frame->image.raw, frame->image.pyramid, *mapping_, grey);
         const exporter::TGreyImage image{frame->image.raw.Width(), frame->image.raw.Height(),
                                          grey.data()};
-        WriteOutput(output,
-                    [&](exporter::TAtomicFile& file) { exporter::WriteGreyPng(file, image); });
-        FrameLabel->setText(vcl::ToQString(SavedText(rtl::FileNameToCp1252(output))));
+        WriteOutput(output, [&](rtl::TAtomicFile& file) { exporter::WriteGreyPng(file, image); });
+        FrameLabel->setText(vcl::ToQString(rtl::SavedText(rtl::FileNameToCp1252(output))));
     } catch (...) {
         vcl::Application.HandleException(std::current_exception());
     }
@@ -922,8 +924,8 @@ void TImageForm::SaveImage() {
 
 void TImageForm::ShowHelp() {
     if (help_ == nullptr) {
-        help_ = new QMessageBox(QMessageBox::NoIcon, vcl::ToQString(kImageHelpCaption), QString(),
-                                QMessageBox::Ok, this);
+        help_ = new QMessageBox(QMessageBox::NoIcon, vcl::ToQString(rtl::kImageHelpCaption),
+                                QString(), QMessageBox::Ok, this);
         help_->setModal(false);
         QString rows;
         for (const QString& line : vcl::ToQString(ImageHelpText()).split(QChar('\n'))) {

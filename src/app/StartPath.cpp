@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "MainUnit.h"
+#include "rtl/messages.h"
 #include "vcl/application.h"
 #include "vcl/text.h"
 
@@ -14,11 +15,11 @@ namespace korimo {
 
 namespace {
 
-// The message: before, the path in German quotation marks, after (Windows-1252).
-void Refuse(const char* before, const std::string& path, const char* after) {
-    vcl::Application.ShowError(vcl::ToQString(before) + vcl::ToQString("\x84") +
-                               vcl::FileNameText(path) + vcl::ToQString("\x93") +
-                               vcl::ToQString(after));
+// The message: the path in German quotation marks, the texts of message around it.
+void Refuse(const rtl::TAroundPath& message, const std::string& path) {
+    vcl::Application.ShowError(vcl::ToQString(message.Before) + vcl::ToQString(rtl::kOpeningQuote) +
+                               vcl::FileNameText(path) + vcl::ToQString(rtl::kClosingQuote) +
+                               vcl::ToQString(message.After));
 }
 
 }  // namespace
@@ -27,19 +28,19 @@ void OpenStartPath(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            Refuse("Die Datei oder der Ordner ", path, " wurde nicht gefunden.");
+            Refuse(rtl::kStartPathNotFound, path);
         } else {
-            Refuse("", path, " kann nicht gelesen werden.");
+            Refuse(rtl::kStartPathUnreadable, path);
         }
         return;
     }
     const bool directory = S_ISDIR(status.st_mode);
     if (!directory && !S_ISREG(status.st_mode)) {
-        Refuse("", path, " ist weder eine Datei noch ein Ordner.");
+        Refuse(rtl::kStartPathNeither, path);
         return;
     }
     if (::access(path.c_str(), directory ? R_OK | X_OK : R_OK) != 0) {
-        Refuse("", path, " kann nicht gelesen werden: keine Berechtigung.");
+        Refuse(rtl::kStartPathNoPermission, path);
         return;
     }
     if (directory) {

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "korimolib/oes_check.h"
-#include "messages.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 #include "rtl/system_errors.h"
 
 namespace korimo::cli {
@@ -32,7 +32,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 // Why a folder cannot be listed, UTF-8.
 std::string FolderProblem(const std::error_code& error) {
-    return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(kMsgCannotListFolder, error.value()));
+    return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(rtl::kMsgCannotListFolder, error.value()));
 }
 
 // A symbolic link whose target is missing or out of reach: a file that cannot be opened, which is
@@ -95,8 +95,9 @@ public:
         if (now - last_ < std::chrono::milliseconds(200) && done != total_) return;
         last_ = now;
         const double seconds = std::chrono::duration<double>(now - start_).count();
-        std::fprintf(stderr, "\r\x1b[K%zu von %zu Dateien, %.1f Dateien/s", done, total_,
-                     seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+        const std::string line = rtl::BatchProgress(
+            done, total_, seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+        std::fprintf(stderr, "\r\x1b[K%s", line.c_str());
         std::fflush(stderr);
         visible_ = true;
     }
@@ -180,7 +181,7 @@ void NameOutputs(std::vector<TInput>& inputs, const std::optional<std::string>& 
                                  : ReplaceExtension(input.Path, extension);
         const auto [at, fresh] = taken.emplace(input.Output, &input);
         if (!fresh) {
-            input.Problem = "dieselbe Zieldatei " + input.Output + " wie " + at->second->Path;
+            input.Problem = rtl::SameOutput(input.Output, at->second->Path);
         }
     }
 }

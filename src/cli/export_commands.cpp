@@ -8,17 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
 
 #include "batch.h"
-#include "export/atomic_file.h"
+#include "command_line.h"
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/preview_png.h"
-#include "messages.h"
+#include "rtl/atomic_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/system_errors.h"
 #include "standard_output.h"
@@ -43,14 +45,14 @@ bool IsFolder(const std::string& path) {
 // Makes folder and the folders above it that are missing, as std::filesystem::create_directories
 // does, but notes the folder that receives each new one in folders, so that its new entry is
 // synced to the disk with the outputs.
-void MakeFolders(const std::string& folder, exporter::TFolderSyncs& folders) {
+void MakeFolders(const std::string& folder, rtl::TFolderSyncs& folders) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
-        throw exporter::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, ENOTDIR));
+        throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, ENOTDIR));
     }
     const bool missing = errno == ENOENT;
-    const std::string parent = exporter::FolderOf(folder);
+    const std::string parent = rtl::FolderOf(folder);
     if (missing && parent != folder) MakeFolders(parent, folders);
     if (::mkdir(folder.c_str(), 0777) == 0) {
         folders.Add(parent);
@@ -58,17 +60,17 @@ void MakeFolders(const std::string& folder, exporter::TFolderSyncs& folders) {
     }
     const int error = errno;
     if (error == EEXIST && IsFolder(folder)) return;  // made by another thread meanwhile
-    throw exporter::EOutputError(rtl::SystemErrorMessage(kMsgCannotMakeFolder, error));
+    throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, error));
 }
 
 // Makes the output's folder where -o asks for one, and refuses an output that is one of the
 // inputs (an OES file named .fits would otherwise be replaced by its own conversion).
 void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>& inputIds,
-                   exporter::TFolderSyncs& folders) {
-    if (makeFolder) MakeFolders(exporter::FolderOf(input.Output), folders);
+                   rtl::TFolderSyncs& folders) {
+    if (makeFolder) MakeFolders(rtl::FolderOf(input.Output), folders);
     const auto output = FileId(input.Output);
     if (output && inputIds.contains(*output)) {
-        throw exporter::EOutputError("Die Zieldatei ist eine der Eingabedateien");
+        throw rtl::EOutputError(rtl::kMsgOutputIsInput);
     }
 }
 
@@ -79,7 +81,7 @@ namespace {
 // One output file per input, named with extension, made by write(input, output, overwrite,
 // folders), which notes the output's folder in folders for the sync after the last file.
 using TWriter =
-    std::function<void(const std::string&, const std::string&, bool, exporter::TFolderSyncs*)>;
+    std::function<void(const std::string&, const std::string&, bool, rtl::TFolderSyncs*)>;
 
 int ConvertEach(const TBatchOptions& options, const std::string& extension, const TWriter& write) {
     std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, true);
@@ -88,16 +90,16 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
     for (const TInput& input : inputs) {
         if (const auto id = FileId(input.Path)) inputIds.insert(*id);
     }
-    exporter::TFolderSyncs folders;
+    rtl::TFolderSyncs folders;
     int failed = RunBatch(inputs, options.Threads, [&](const TInput& input) {
         try {
             PrepareOutput(input, options.OutputDir.has_value(), inputIds, folders);
             // An output that exists fails before any work (and again, atomically, at the end).
-            if (!options.Force && exporter::PathExists(input.Output)) {
-                throw exporter::EOutputError(exporter::kMsgOutputExists);
+            if (!options.Force && rtl::PathExists(input.Output)) {
+                throw rtl::EOutputError(rtl::kMsgOutputExists);
             }
             write(input.Path, input.Output, options.Force, &folders);
-        } catch (const exporter::EOutputError& e) {
+        } catch (const rtl::EOutputError& e) {
             // Name the output that could not be made.
             throw EFailure(input.Output + ": " + rtl::Cp1252ToUtf8(e.Message()));
         }
@@ -116,7 +118,7 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
 int FitsCommand(const TBatchOptions& options, std::time_t created) {
     return ConvertEach(options, ".fits",
                        [&](const std::string& input, const std::string& output, bool overwrite,
-                           exporter::TFolderSyncs* folders) {
+                           rtl::TFolderSyncs* folders) {
                            exporter::WriteFits(input, output, overwrite, created, folders);
                        });
 }
@@ -124,7 +126,7 @@ int FitsCommand(const TBatchOptions& options, std::time_t created) {
 int PngCommand(const TBatchOptions& options, int size) {
     return ConvertEach(options, ".png",
                        [&](const std::string& input, const std::string& output, bool overwrite,
-                           exporter::TFolderSyncs* folders) {
+                           rtl::TFolderSyncs* folders) {
                            exporter::WritePreviewPng(input, output, size, overwrite, folders);
                        });
 }
@@ -162,6 +164,62 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
     return failed == 0 ? 0 : 1;
 }
 
+namespace {
+
+// The options that fits, png and catalog share; writes: the command writes a file per input.
+std::shared_ptr<TBatchOptions> AddBatchOptions(CLI::App& command, bool writes) {
+    auto options = std::make_shared<TBatchOptions>();
+    command
+        .add_option(rtl::Cp1252ToUtf8(rtl::kCliPath), options->Paths,
+                    rtl::Cp1252ToUtf8(rtl::kArgPaths))
+        ->required()
+        ->type_name("");
+    command.add_flag("-r,--recursive", options->Recursive, rtl::Cp1252ToUtf8(rtl::kOptRecursive));
+    if (writes) {
+        command.add_option("-o,--output", options->OutputDir, rtl::Cp1252ToUtf8(rtl::kOptOutput))
+            ->type_name(rtl::Cp1252ToUtf8(rtl::kCliFolder))
+            ->check(FolderName());
+        command.add_flag("--force", options->Force, rtl::Cp1252ToUtf8(rtl::kOptForce));
+    }
+    options->Threads = DefaultThreads();
+    command.add_option("-j,--jobs", options->Threads, rtl::Cp1252ToUtf8(rtl::kOptJobs))
+        ->type_name("N")
+        ->check(WholeNumber(1, 1024));
+    return options;
+}
+
+}  // namespace
+
+TRun DefineFits(CLI::App& command) {
+    const auto options = AddBatchOptions(command, true);
+    return [options] {
+        std::time_t created = 0;
+        try {
+            created = CreationTime();
+        } catch (const EUsageError& e) {
+            std::cerr << "korimo-cli: " << Printable(e.Message()) << '\n';
+            return 2;
+        }
+        return FitsCommand(*options, created);
+    };
+}
+
+TRun DefinePng(CLI::App& command) {
+    const auto options = AddBatchOptions(command, true);
+    auto size = std::make_shared<int>(0);
+    command.add_option("--size", *size, rtl::Cp1252ToUtf8(rtl::kOptSize))
+        ->type_name("N")
+        ->check(WholeNumber(1, 32767));
+    return [options, size] { return PngCommand(*options, *size); };
+}
+
+TRun DefineCatalog(CLI::App& command) {
+    auto json = std::make_shared<bool>(false);
+    command.add_flag("--json", *json, rtl::Cp1252ToUtf8(rtl::kOptJson));
+    const auto options = AddBatchOptions(command, false);
+    return [options, json] { return CatalogCommand(*options, *json); };
+}
+
 std::time_t CreationTime() {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (epoch == nullptr) return std::time(nullptr);
@@ -171,7 +229,7 @@ std::time_t CreationTime() {
     long long seconds = 0;
     const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (!digits || error != std::errc() || seconds > exporter::kLatestCreationTime) {
-        throw EUsageError(BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
+        throw EUsageError(rtl::BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
     }
     return static_cast<std::time_t>(seconds);
 }

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "rtl/errors.h"
 
 namespace korimo::cli {
+
+TRun DefineFits(CLI::App& command);
+TRun DefinePng(CLI::App& command);
+TRun DefineCatalog(CLI::App& command);
 
 struct TBatchOptions {
     std::vector<std::string> Paths;

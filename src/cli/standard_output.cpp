@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "messages.h"
 #include "rtl/cp1252.h"
+#include "rtl/messages.h"
 #include "rtl/system_errors.h"
 
 namespace korimo::cli {
@@ -34,8 +34,8 @@ int CloseStandardOutput(int status) {
     // The reason of the first failure, where it is known.
     const int error = noted.load() != 0 ? noted.load() : closeError;
     const std::string message = error != 0
-                                    ? rtl::SystemErrorMessage(kMsgStandardOutputFailed, error)
-                                    : std::string(kMsgStandardOutputFailed);
+                                    ? rtl::SystemErrorMessage(rtl::kMsgStandardOutputFailed, error)
+                                    : std::string(rtl::kMsgStandardOutputFailed);
     std::fputs(("korimo-cli: " + rtl::TerminalText(rtl::Cp1252ToUtf8(message)) + "\n").c_str(),
                stderr);
     return status == 0 ? 1 : status;

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <initializer_list>
+#include <string_view>
+#include <system_error>
 
-#include "export/sky_time.h"
 #include "korimolib/oes_reader.h"
+#include "korimolib/sky_time.h"
+#include "rtl/atomic_file.h"
+#include "rtl/messages.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::demo {
 
@@ -130,11 +134,11 @@ TOESHeader StarFieldHeader(const TStarField& field) {
     header.HoMiSe = 75907.0f + static_cast<float>(field.seed % 600);  // about 21:05
     // The site lies 8 degrees east of Greenwich. The camera system counts longitudes west
     // positive, and its clock keeps UT: StarTime is the local sidereal time of the exposure.
-    const std::int64_t mjd = exporter::ModifiedJulianDay(2000, 2, day);
+    const std::int64_t mjd = ModifiedJulianDay(2000, 2, day);
     header.StarTime =
-        static_cast<float>(exporter::LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
+        static_cast<float>(LocalSiderealSeconds(mjd, header.HoMiSe, kSiteEastDegrees));
     header.JulDat = static_cast<float>(static_cast<long double>(mjd) + 2400000.5L +
-                                       header.HoMiSe / exporter::kSecondsPerDay);
+                                       header.HoMiSe / kSecondsPerDay);
     header.SeqNum = static_cast<std::int32_t>(field.seed);
     header.FrameNum = 1;
     header.ImagStat = 0;
@@ -200,21 +204,30 @@ std::vector<std::uint8_t> StarFieldPixels(const TStarField& field) {
 }
 
 namespace {
-void WriteBytes(const std::string& path, const void* data, std::size_t size, bool append) {
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) throw std::runtime_error("cannot write " + path);
+
+// Writes the pieces one after the other to path, through an output file that appears only when
+// complete, replacing a file of that name; noted in folders to be synced when given.
+void WriteFile(const std::string& path, std::initializer_list<std::string_view> pieces,
+               rtl::TDurability durability, rtl::TFolderSyncs* folders = nullptr) {
+    rtl::TAtomicFile file(path, durability);
+    file.Open();
+    for (const std::string_view piece : pieces) file.Write(piece.data(), piece.size());
+    file.Commit(true, folders);
 }
 
-void WriteOES(const std::string& path, const TOESHeader& header,
-              const std::vector<std::uint8_t>& pixels) {
-    WriteBytes(path, &header, sizeof header, false);
-    WriteBytes(path, pixels.data(), pixels.size(), true);
+std::string_view BytesOf(const TOESHeader& header) {
+    return {reinterpret_cast<const char*>(&header), sizeof header};
 }
+
+std::string_view BytesOf(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 }  // namespace
 
 void WriteStarField(const std::string& path, const TStarField& field) {
-    WriteOES(path, StarFieldHeader(field), StarFieldPixels(field));
+    WriteFile(path, {BytesOf(StarFieldHeader(field)), BytesOf(StarFieldPixels(field))},
+              rtl::TDurability::Remakeable);
 }
 
 void WriteNoiseImage(const std::string& path, const TStarField& field) {
@@ -226,22 +239,35 @@ void WriteNoiseImage(const std::string& path, const TStarField& field) {
     header.Magic2 = kOESMagic2;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(field.width, 0)) *
                                   static_cast<std::size_t>(BytesPerSample(field.typ)));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    rtl::TAtomicFile file(path, rtl::TDurability::Remakeable);
+    file.Open();
+    file.Write(&header, sizeof header);
     TRandom random(field.seed);
-    for (std::int32_t y = 0; y < field.height && out; ++y) {
+    for (std::int32_t y = 0; y < field.height; ++y) {
         for (auto& b : row) b = static_cast<std::uint8_t>(random.Next() >> 56);
-        out.write(reinterpret_cast<const char*>(row.data()),
-                  static_cast<std::streamsize>(row.size()));
+        file.Write(row.data(), row.size());
     }
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path);
+    file.Commit(true);
 }
 
 std::vector<std::string> WriteDemoSet(const std::string& dir) {
-    std::filesystem::create_directories(dir);
-    const auto at = [&](const std::string& name) {
-        return (std::filesystem::path(dir) / name).string();
+    std::error_code error;
+    const bool made = std::filesystem::create_directories(dir, error);
+    if (error) {
+        throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, error.value()));
+    }
+    // Each file and then the folder once are synced to the disk; the folder's own new entry too.
+    rtl::TFolderSyncs folders;
+    if (made) folders.Add(rtl::FolderOf(dir));
+    std::vector<std::string> written;
+    const auto write = [&](const char* name, std::initializer_list<std::string_view> pieces) {
+        try {
+            WriteFile((std::filesystem::path(dir) / name).string(), pieces,
+                      rtl::TDurability::Durable, &folders);
+        } catch (const rtl::EOutputError& e) {
+            throw rtl::EOutputError(name + std::string(": ") + e.Message());
+        }
+        written.emplace_back(name);
     };
     struct TDemo {
         const char* name;
@@ -272,29 +298,25 @@ std::vector<std::string> WriteDemoSet(const std::string& dir) {
          SecondsOfTime(19, 59, 36.34),
          ArcSeconds(+1, 22, 43, 16.09)},
     };
-    std::vector<std::string> written;
     for (const auto& demo : demos) {
         TOESHeader header = StarFieldHeader(demo.field);
         header.Rektas = demo.rektas;
         header.Deklin = demo.deklin;
-        WriteOES(at(demo.name), header, StarFieldPixels(demo.field));
-        written.emplace_back(demo.name);
+        write(demo.name, {BytesOf(header), BytesOf(StarFieldPixels(demo.field))});
     }
 
-    const std::string fits =
-        "SIMPLE  =                    T / Standard-FITS\r\nBITPIX  =                   16\r\n";
-    WriteBytes(at("aufnahme.fts"), fits.data(), fits.size(), false);
-    written.emplace_back("aufnahme.fts");
+    write("aufnahme.fts",
+          {"SIMPLE  =                    T / Standard-FITS\r\nBITPIX  =                   16\r\n"});
 
     std::vector<std::uint8_t> st4(31872);
     TRandom random(4);
     for (auto& b : st4) b = static_cast<std::uint8_t>(random.Next());
-    WriteBytes(at("bild.st4"), st4.data(), st4.size(), false);
-    written.emplace_back("bild.st4");
+    write("bild.st4", {BytesOf(st4)});
 
-    const std::string notes = "Beobachtungsnotizen\r\nHimmel klar, Seeing gut.\r\n";
-    WriteBytes(at("notizen.txt"), notes.data(), notes.size(), false);
-    written.emplace_back("notizen.txt");
+    write("notizen.txt", {"Beobachtungsnotizen\r\nHimmel klar, Seeing gut.\r\n"});
+
+    const auto failures = folders.SyncAll();
+    if (!failures.empty()) throw rtl::EOutputError(failures.front().Reason);
     return written;
 }
 

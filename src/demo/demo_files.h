@@ -28,18 +28,21 @@ TOESHeader StarFieldHeader(const TStarField& field);
 // The pixel area of the field in the encoding of its type.
 std::vector<std::uint8_t> StarFieldPixels(const TStarField& field);
 
-// Header and pixels written to path. Raises std::runtime_error when the file cannot be written.
+// Header and pixels written to path, through an output file that appears only when complete and
+// replaces a file of that name (rtl::TAtomicFile, not synced to the disk: a test's or a
+// benchmark's file, made again on every run). Raises rtl::EOutputError when it cannot be written.
 void WriteStarField(const std::string& path, const TStarField& field);
 
 // An image of noise of the field's size, type and seed: a plain header (size, type and the magic
 // numbers; zeros elsewhere) and a pixel area of random bytes, written a row at a time, so that
 // images of any size take little memory. The float types then hold random bit patterns, some of
-// which cannot be converted into samples. Raises std::runtime_error when the file cannot be
-// written.
+// which cannot be converted into samples. Written as WriteStarField writes.
 void WriteNoiseImage(const std::string& path, const TStarField& field);
 
 // Writes the demo set into dir (created when missing): OES files of all four pixel types and
-// typical sizes, and a few files of other kinds. Returns the names written.
+// typical sizes, and a few files of other kinds, each replacing a file of its name, each on the
+// disk when the call returns (rtl::TAtomicFile). Returns the names written. Raises
+// rtl::EOutputError, naming the file that cannot be written.
 std::vector<std::string> WriteDemoSet(const std::string& dir);
 
 }  // namespace korimo::demo

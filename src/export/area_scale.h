@@ -17,29 +17,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "korimolib/bitmap_reader.h"
+
 namespace korimo::exporter {
-
-struct TRgb {
-    std::uint8_t Red = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Blue = 0;
-    bool operator==(const TRgb&) const = default;
-};
-
-using TColourTable = std::array<TRgb, 256>;
-
-// An 8-bit palette image held elsewhere (the preview bitmap): line y (from 0, the top line) starts
-// at Pixels + y * Stride and holds Width palette indices. A negative Stride walks a bitmap stored
-// bottom-up.
-struct TIndexedImage {
-    std::int32_t Width = 0;
-    std::int32_t Height = 0;
-    const std::uint8_t* Pixels = nullptr;
-    std::ptrdiff_t Stride = 0;
-    TColourTable Colours{};
-
-    const std::uint8_t* Line(std::int32_t y) const { return Pixels + y * Stride; }
-};
 
 // An image of 16-bit values held elsewhere, each pixel drawn in the colour of its value (the
 // image's samples, coloured through the grey table and the palette): line y (from 0, the top line)

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <variant>
 
 #include "export/export_errors.h"
-#include "export/header_values.h"
-#include "export/number_texts.h"
 #include "export/oes_input.h"
-#include "export/raw_fields.h"
+#include "korimolib/header_values.h"
+#include "korimolib/raw_fields.h"
 #include "rtl/cp1252.h"
+#include "rtl/number_text.h"
 
 namespace korimo::exporter {
 
@@ -34,57 +35,108 @@ template <typename T>
 TCell Real(T x) {
     if (std::isnan(x)) return TNotFinite{"nan"};
     if (std::isinf(x)) return TNotFinite{x < 0 ? "-inf" : "inf"};
-    return TReal{RoundTripText(x)};
+    return TReal{rtl::RoundTripText(x)};
 }
 
+// What the cells of one record are made from.
+struct TRecord {
+    const std::string& Path;
+    const TOESHeader& Header;
+    THeaderValues Values;
+};
+
+// The cell of a decoded value, empty when it is not given.
 template <typename T, typename F>
 TCell Optional(const TDecoded<T>& decoded, F cell) {
     return decoded.Value ? cell(*decoded.Value) : TCell{TNoValue{}};
 }
 
-const char* const kDecodedColumns[] = {
-    "file",       "date_obs", "exposure_s",    "ra_deg",  "ra_hms",
-    "dec_deg",    "dec_dms",  "temperature_c", "columns", "rows",
-    "pixel_type", "remark1",  "remark2",       "remark3", "remark4",
+template <int Line>
+TCell Remark(const TRecord& r) {
+    return rtl::Cp1252ToUtf8(RemarkText(r.Header, Line));
+}
+
+// A column: its name and its cell.
+struct TColumn {
+    std::string Name;
+    std::function<TCell(const TRecord&)> Cell;
 };
 
-std::vector<TCell> Cells(const std::string& path, const TOESHeader& header) {
-    const THeaderValues values = DecodeHeader(header);
-    std::vector<TCell> cells;
-    cells.reserve(CatalogColumns().size());
-    cells.emplace_back(rtl::FileNameToUtf8(path));
-    cells.push_back(Optional(values.Start, [](const auto& v) { return TCell{v.IsoText()}; }));
-    cells.push_back(Optional(values.Exposure, [](float v) { return Real(v); }));
-    cells.push_back(
-        Optional(values.RightAscension, [](const TAngle& v) { return Real(v.Degrees); }));
-    cells.push_back(
-        Optional(values.RightAscension, [](const TAngle& v) { return TCell{v.Sexagesimal}; }));
-    cells.push_back(Optional(values.Declination, [](const TAngle& v) { return Real(v.Degrees); }));
-    cells.push_back(
-        Optional(values.Declination, [](const TAngle& v) { return TCell{v.Sexagesimal}; }));
-    cells.push_back(Optional(values.Temperature, [](float v) { return Real(v); }));
-    cells.emplace_back(std::int64_t{static_cast<std::int16_t>(header.dx)});
-    cells.emplace_back(std::int64_t{static_cast<std::int16_t>(header.dy)});
-    cells.emplace_back(std::int64_t{header.Typ});
-    for (int i = 0; i < 4; ++i) cells.emplace_back(rtl::Cp1252ToUtf8(RemarkText(header, i)));
+// The file and the decoded values a person searches by, as docs/export.md lists them.
+const struct {
+    const char* Name;
+    TCell (*Cell)(const TRecord&);
+} kDecodedColumns[] = {
+    {"file", [](const TRecord& r) { return TCell{rtl::FileNameToUtf8(r.Path)}; }},
+    {"date_obs",
+     [](const TRecord& r) {
+         return Optional(r.Values.Start,
+                         [](const TObservationStart& v) { return TCell{v.IsoText()}; });
+     }},
+    {"exposure_s", [](const TRecord& r) { return Optional(r.Values.Exposure, Real<float>); }},
+    {"ra_deg",
+     [](const TRecord& r) {
+         return Optional(r.Values.RightAscension, [](const TAngle& v) { return Real(v.Degrees); });
+     }},
+    {"ra_hms",
+     [](const TRecord& r) {
+         return Optional(r.Values.RightAscension,
+                         [](const TAngle& v) { return TCell{v.Sexagesimal}; });
+     }},
+    {"dec_deg",
+     [](const TRecord& r) {
+         return Optional(r.Values.Declination, [](const TAngle& v) { return Real(v.Degrees); });
+     }},
+    {"dec_dms",
+     [](const TRecord& r) {
+         return Optional(r.Values.Declination,
+                         [](const TAngle& v) { return TCell{v.Sexagesimal}; });
+     }},
+    {"temperature_c", [](const TRecord& r) { return Optional(r.Values.Temperature, Real<float>); }},
+    {"columns",
+     [](const TRecord& r) { return TCell{std::int64_t{static_cast<std::int16_t>(r.Header.dx)}}; }},
+    {"rows",
+     [](const TRecord& r) { return TCell{std::int64_t{static_cast<std::int16_t>(r.Header.dy)}}; }},
+    {"pixel_type", [](const TRecord& r) { return TCell{std::int64_t{r.Header.Typ}}; }},
+    {"remark1", Remark<0>},
+    {"remark2", Remark<1>},
+    {"remark3", Remark<2>},
+    {"remark4", Remark<3>},
+};
 
-    // The raw fields, each float followed by its bits; the Reserved bytes and the remark lines,
-    // which hold any byte, in hex.
-    for (const TRawField& field : kRawFields) {
-        switch (field.Kind) {
-            case TFieldKind::Int32:
-                cells.emplace_back(std::int64_t{Int32Field(header, field)});
-                break;
-            case TFieldKind::Float32:
-                cells.push_back(Real(Float32Field(header, field)));
-                cells.emplace_back(BitsText(Float32Field(header, field)));
-                break;
-            case TFieldKind::Bytes:
-                cells.emplace_back(HexText(FieldBytes(header, field), field.Size));
-                break;
+// Every column in order: the decoded ones, then every raw field, each float followed by its bits;
+// the Reserved bytes and the remark lines, which hold any byte, in hex.
+const std::vector<TColumn>& Columns() {
+    static const std::vector<TColumn> columns = [] {
+        std::vector<TColumn> all;
+        for (const auto& column : kDecodedColumns) all.push_back({column.Name, column.Cell});
+        for (const TRawField& field : kRawFields) {
+            const TRawField* f = &field;
+            switch (field.Kind) {
+                case TFieldKind::Int32:
+                    all.push_back({field.Name, [f](const TRecord& r) {
+                                       return TCell{std::int64_t{Int32Field(r.Header, *f)}};
+                                   }});
+                    break;
+                case TFieldKind::Float32:
+                    all.push_back({field.Name, [f](const TRecord& r) {
+                                       return Real(Float32Field(r.Header, *f));
+                                   }});
+                    all.push_back({std::string(field.Name) + "_bits", [f](const TRecord& r) {
+                                       return TCell{rtl::BitsText(Float32Field(r.Header, *f))};
+                                   }});
+                    break;
+                case TFieldKind::Bytes:
+                    all.push_back({field.Name, [f](const TRecord& r) {
+                                       return TCell{
+                                           rtl::HexText(FieldBytes(r.Header, *f), f->Size)};
+                                   }});
+                    break;
+            }
         }
-    }
-    return cells;
+        return all;
+    }();
+    return columns;
 }
 
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote, CR or LF.
@@ -147,49 +199,48 @@ TOESHeader ReadCatalogHeader(const std::string& path) {
 }
 
 const std::vector<std::string>& CatalogColumns() {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> names(std::begin(kDecodedColumns), std::end(kDecodedColumns));
-        for (const TRawField& field : kRawFields) {
-            names.emplace_back(field.Name);
-            if (field.Kind == TFieldKind::Float32) names.push_back(names.back() + "_bits");
-        }
-        return names;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const TColumn& column : Columns()) all.push_back(column.Name);
+        return all;
     }();
-    return columns;
+    return names;
 }
 
 std::string CsvHeaderLine() {
     std::string line;
-    for (const auto& name : CatalogColumns()) {
+    for (const TColumn& column : Columns()) {
         if (!line.empty()) line += ',';
-        line += name;
+        line += column.Name;
     }
     return line + "\r\n";
 }
 
 std::string CsvRecord(const std::string& path, const TOESHeader& header) {
+    const TRecord record{path, header, DecodeHeader(header)};
     std::string line;
     line.reserve(2048);
     bool first = true;
-    for (const TCell& cell : Cells(path, header)) {
+    for (const TColumn& column : Columns()) {
         if (!first) line += ',';
         first = false;
-        std::visit(TCsvCell{line}, cell);
+        std::visit(TCsvCell{line}, column.Cell(record));
     }
     return line + "\r\n";
 }
 
 std::string JsonRecord(const std::string& path, const TOESHeader& header) {
-    const auto& names = CatalogColumns();
-    const std::vector<TCell> cells = Cells(path, header);
+    const TRecord record{path, header, DecodeHeader(header)};
     std::string text = "{";
     text.reserve(4096);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) text += ',';
+    bool first = true;
+    for (const TColumn& column : Columns()) {
+        if (!first) text += ',';
+        first = false;
         text += '"';
-        text += names[i];
+        text += column.Name;
         text += "\":";
-        std::visit(TJsonCell{text}, cells[i]);
+        std::visit(TJsonCell{text}, column.Cell(record));
     }
     return text + "}";
 }

@@ -20,13 +20,4 @@ public:
     using ERefusedFile::ERefusedFile;
 };
 
-// An output file that cannot be made; the message names the reason.
-class EOutputError : public rtl::ERtlError {
-public:
-    using ERtlError::ERtlError;
-};
-
-inline constexpr const char* kMsgOutputExists = "Die Zieldatei existiert bereits";
-inline constexpr const char* kMsgNoSuchFolder = "Der Ordner existiert nicht";
-
 }  // namespace korimo::exporter

@@ -15,7 +15,7 @@ namespace {
 
 // Where libpng's bytes go, and the first error met on the way.
 struct TPngSink {
-    TAtomicFile* File = nullptr;
+    rtl::TAtomicFile* File = nullptr;
     std::exception_ptr Error;
 };
 
@@ -24,8 +24,8 @@ struct TPngSink {
     auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
     if (!sink->Error) {
         try {
-            sink->Error = std::make_exception_ptr(EOutputError(
-                std::string("Die PNG-Datei kann nicht geschrieben werden (") + message + ")"));
+            sink->Error = std::make_exception_ptr(
+                rtl::EOutputError(rtl::WithDetail(rtl::kMsgCannotWritePng, message)));
         } catch (...) {
             sink->Error = std::make_exception_ptr(rtl::EOutOfMemory(rtl::kMsgOutOfMemory));
         }
@@ -91,7 +91,7 @@ bool WriteLayout(png_structp png, png_infop info, const TPngLayout& layout) {
     return true;
 }
 
-void WritePng(TAtomicFile& file, const TPngLayout& layout) {
+void WritePng(rtl::TAtomicFile& file, const TPngLayout& layout) {
     TPngSink sink;
     sink.File = &file;
     png_structp png =
@@ -107,13 +107,13 @@ void WritePng(TAtomicFile& file, const TPngLayout& layout) {
     png_destroy_write_struct(&png, &info);
     if (!written) {
         if (sink.Error) std::rethrow_exception(sink.Error);
-        throw EOutputError("Die PNG-Datei kann nicht geschrieben werden");
+        throw rtl::EOutputError(rtl::kMsgCannotWritePng);
     }
 }
 
 }  // namespace
 
-void WriteGreyPng(TAtomicFile& file, const TGreyImage& image) {
+void WriteGreyPng(rtl::TAtomicFile& file, const TGreyImage& image) {
     TPngLayout layout;
     layout.Width = image.Width;
     layout.Height = image.Height;
@@ -123,7 +123,7 @@ void WriteGreyPng(TAtomicFile& file, const TGreyImage& image) {
     WritePng(file, layout);
 }
 
-void WritePalettePng(TAtomicFile& file, const TIndexedImage& image) {
+void WritePalettePng(rtl::TAtomicFile& file, const TIndexedImage& image) {
     TPngLayout layout;
     layout.Width = image.Width;
     layout.Height = image.Height;
@@ -134,7 +134,7 @@ void WritePalettePng(TAtomicFile& file, const TIndexedImage& image) {
     WritePng(file, layout);
 }
 
-void WriteRgbPng(TAtomicFile& file, const TRgbImage& image) {
+void WriteRgbPng(rtl::TAtomicFile& file, const TRgbImage& image) {
     TPngLayout layout;
     layout.Width = image.Width;
     layout.Height = image.Height;

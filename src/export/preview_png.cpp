@@ -1,32 +1,25 @@
 #include "export/preview_png.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
-#include "export/atomic_file.h"
 #include "export/oes_input.h"
 #include "export/png_file.h"
 #include "korimodef/korimodef.h"
+#include "korimolib/bitmap_reader.h"
 #include "korimolib/display_range.h"
 #include "korimolib/grey_table.h"
 #include "korimolib/oes_check.h"
 #include "korimolib/oes_header.h"
 #include "korimolib/oes_reader.h"
 #include "korimolib/preview_bitmap.h"
+#include "rtl/atomic_file.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 
 namespace korimo::exporter {
 
 namespace {
-
-std::int32_t ReadLE32(const std::uint8_t* at) {
-    std::int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
 
 // The image's grey image at its own size: its samples in Samples, and Image drawing each in the
 // colour of its grey index (the grey table of the file's display range, GreyPalette's colours as
@@ -56,7 +49,7 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
     ReadOESFileTolerant(inputPath, samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe,
                         integration, temperature, remarks, header, failed);
     if (failed) throw ERefusedFile(RefusalLineAfterFailedRead(inputPath));
-    if (rows < 1 || columns < 1) throw EEmptyPreview(kMsgNoPixels);
+    if (rows < 1 || columns < 1) throw EEmptyPreview(rtl::kMsgNoPixels);
 
     std::int16_t low = 0;
     std::int16_t high = 0;
@@ -79,11 +72,11 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
 }
 
 void WriteScaledPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                    bool overwrite, TFolderSyncs* folders) {
+                    bool overwrite, rtl::TFolderSyncs* folders, rtl::TDurability durability) {
     const TGreyImage grey = ReadGreyImage(inputPath);
     const TRgbImage scaled =
         ScaleDown(grey.Image, FitWithin(grey.Image.Width, grey.Image.Height, maxSize));
-    TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath, durability);
     file.Open();
     WriteRgbPng(file, scaled);
     file.Commit(overwrite, folders);
@@ -91,33 +84,11 @@ void WriteScaledPng(const std::string& inputPath, const std::string& outputPath,
 
 }  // namespace
 
-TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap) {
-    // Bytes 18..25 hold the width S and the height H, bytes 54..1077 the palette as blue, green,
-    // red and a zero byte, and the S x H pixels follow from 1078 on, the bottom line first.
-    if (bitmap.Size() < kBitmapPixelOffset) rtl::RaiseStreamRead();
-    const std::uint8_t* bytes = bitmap.Data();
-    TIndexedImage image;
-    image.Width = ReadLE32(bytes + 18);
-    image.Height = ReadLE32(bytes + 22);
-    if (image.Width < 0 || image.Height < 0 ||
-        bitmap.Size() < kBitmapPixelOffset + std::int64_t{image.Width} * image.Height) {
-        rtl::RaiseStreamRead();
-    }
-    for (std::size_t i = 0; i < image.Colours.size(); ++i) {
-        const std::uint8_t* entry = bytes + 54 + 4 * i;
-        image.Colours[i] = {entry[2], entry[1], entry[0]};
-    }
-    image.Stride = -std::ptrdiff_t{image.Width};
-    image.Pixels = bytes + kBitmapPixelOffset +
-                   std::int64_t{image.Width} * std::max<std::int32_t>(image.Height - 1, 0);
-    return image;
-}
-
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, TFolderSyncs* folders) {
+                     bool overwrite, rtl::TFolderSyncs* folders, rtl::TDurability durability) {
     if (maxSize < 0) throw std::invalid_argument("WritePreviewPng: maxSize below 0");
     if (maxSize > 0) {
-        WriteScaledPng(inputPath, outputPath, maxSize, overwrite, folders);
+        WriteScaledPng(inputPath, outputPath, maxSize, overwrite, folders, durability);
         return;
     }
     TOESHeader header{};
@@ -126,14 +97,15 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
         view::ViewFile(inputPath, header, table, nullptr, view::TRecognition::OESTest);
     if (!view.PreviewShown) {
         if (view.Error) std::rethrow_exception(view.Error);
-        throw ERefusedFile(view.MemoLines.empty() ? kNotOESLine : view.MemoLines.front());
+        throw ERefusedFile(view.MemoLines.empty() ? rtl::kNotOESLine : view.MemoLines.front());
     }
     // An error after the preview was made, in the summary lines (a date that is no number), is
     // the memo's business: the bitmap is complete.
-    const TIndexedImage image = PreviewImageOf(view.Bitmap);
-    if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(kMsgEmptyPreview);
+    const TIndexedImage image =
+        ReadPaletteBitmap(view.Bitmap.Data(), static_cast<std::uint64_t>(view.Bitmap.Size()));
+    if (image.Width == 0 || image.Height == 0) throw EEmptyPreview(rtl::kMsgEmptyPreview);
 
-    TAtomicFile file(outputPath);
+    rtl::TAtomicFile file(outputPath, durability);
     file.Open();
     WritePalettePng(file, image);
     file.Commit(overwrite, folders);

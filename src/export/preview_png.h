@@ -8,9 +8,8 @@
 #include <string>
 
 #include "export/area_scale.h"
-#include "export/atomic_file.h"
 #include "export/export_errors.h"
-#include "rtl/memory_stream.h"
+#include "rtl/atomic_file.h"
 
 namespace korimo::exporter {
 
@@ -20,16 +19,6 @@ class EEmptyPreview : public rtl::ERtlError {
 public:
     using ERtlError::ERtlError;
 };
-
-inline constexpr const char* kMsgEmptyPreview = "Die Vorschau ist leer (0 Pixel breit)";
-// The scaled rendering of an image without pixels (dx or dy not positive).
-inline constexpr const char* kMsgNoPixels = "Das Bild hat keine Pixel";
-
-// The preview bitmap in bitmap (the BMP file image that the file view makes: 8 bits a pixel, 256
-// colours, lines stored bottom-up) as an image of its S x H pixels, top line first, with the
-// palette's colours. The image points into bitmap, which must outlive it. Raises
-// rtl::EStreamReadError when the stream is shorter than its header says.
-TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap);
 
 // Writes the picture of the OES file at inputPath to outputPath as a PNG, through a temporary file
 // beside outputPath that gets the final name when complete (TAtomicFile). Both paths are byte
@@ -52,9 +41,11 @@ TIndexedImage PreviewImageOf(const rtl::TMemoryStream& bitmap);
 // EEmptyPreview for a preview 0 pixels wide (maxSize 0) or an image without pixels (maxSize > 0)
 // and EOutputError when the PNG cannot be written. After an error neither outputPath (unless it
 // existed) nor a temporary file is left. maxSize below 0 raises std::invalid_argument.
+// durability: Remakeable for a thumbnail, which its cache's owner can make again (no syncs).
 // folders: where the output's folder is noted to be synced later (TAtomicFile::Commit); without
 // it the folder is synced at once.
 void WritePreviewPng(const std::string& inputPath, const std::string& outputPath, int maxSize,
-                     bool overwrite, TFolderSyncs* folders = nullptr);
+                     bool overwrite, rtl::TFolderSyncs* folders = nullptr,
+                     rtl::TDurability durability = rtl::TDurability::Durable);
 
 }  // namespace korimo::exporter

@@ -11,6 +11,7 @@
 
 #include "inspect/inspect_texts.h"
 #include "inspect/statistics.h"
+#include "rtl/messages.h"
 
 namespace korimo::inspect {
 
@@ -138,7 +139,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
     if (!(Radius > 0) || !std::isfinite(Radius))
         throw std::logic_error("MeasureStar: the radius must be a positive number");
     if (!(X >= 0.5 && X < image.Width() + 0.5 && Y >= 0.5 && Y < image.Height() + 0.5))
-        throw EMeasurement(kMsgPointOutside);
+        throw EMeasurement(rtl::kMsgPointOutside);
 
     // 1. The brightest finite pixel within the radius.
     const double r2 = Radius * Radius;
@@ -158,7 +159,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
             }
         }
     }
-    if (peakX == 0) throw EMeasurement(NoStarText(Radius));
+    if (peakX == 0) throw EMeasurement(rtl::NoStarText(Radius));
 
     // 2. The background and its noise from the annulus.
     std::vector<double> annulus;
@@ -175,7 +176,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
             if (std::isfinite(v)) annulus.push_back(v);
         }
     }
-    if (std::ssize(annulus) < kMinAnnulusPixels) throw EMeasurement(kMsgNoBackground);
+    if (std::ssize(annulus) < kMinAnnulusPixels) throw EMeasurement(rtl::kMsgNoBackground);
     const auto median = [](std::vector<double> v) {
         const auto mid = v.size() / 2;
         std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
@@ -193,7 +194,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
 
     // 3. A star stands out.
     const double height = peakValue - background;
-    if (!(height > 5 * sigma)) throw EMeasurement(NoStarText(Radius));
+    if (!(height > 5 * sigma)) throw EMeasurement(rtl::NoStarText(Radius));
 
     // 4. The fit.
     const int half = static_cast<int>(std::ceil(1.5 * Radius));
@@ -213,7 +214,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
             if (d2 <= r2 && v - background > height / 2) ++aboveHalf;
         }
     }
-    if (std::ssize(data.pixels) <= kParameters) throw EMeasurement(kMsgFitFailed);
+    if (std::ssize(data.pixels) <= kParameters) throw EMeasurement(rtl::kMsgFitFailed);
     // The first sigma from the area above half the peak: pi (FWHM / 2)^2.
     const double sigma0 =
         std::max(0.5, 2 * std::sqrt(aboveHalf / std::numbers::pi) / kFwhmPerSigma);
@@ -251,7 +252,7 @@ TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radiu
                          std::fabs(result.x - peakX) <= Radius &&
                          std::fabs(result.y - peakY) <= Radius && sx > 0.05 && sy > 0.05 &&
                          sx < 2 * Radius && sy < 2 * Radius;
-    if (!settled) throw EMeasurement(kMsgFitFailed);
+    if (!settled) throw EMeasurement(rtl::kMsgFitFailed);
     result.background = background;
     result.fwhm_x = kFwhmPerSigma * sx;
     result.fwhm_y = kFwhmPerSigma * sy;

@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "korimolib/oes_reader.h"
-#include "rtl/number_text.h"
+#include "rtl/messages.h"
 
 namespace korimo {
-
-std::string UnsupportedTypLine(std::int32_t Typ) {
-    return "Pixeltyp " + rtl::FormatInt(Typ) + " wird nicht unterst\xFCtzt";
-}
 
 TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File) {
     TOESCheck check;
@@ -33,18 +29,18 @@ std::string RefusalLine(const TOESCheck& Check) {
         case TOESVerdict::OESFile:
             return {};
         case TOESVerdict::UnsupportedTyp:
-            return UnsupportedTypLine(Check.Header.Typ);
+            return rtl::UnsupportedTypLine(Check.Header.Typ);
         case TOESVerdict::NoOESFile:
-            return kNotOESLine;
+            return rtl::kNotOESLine;
         case TOESVerdict::CannotOpen:
             break;
     }
-    return kCannotOpenLine;
+    return rtl::kCannotOpenLine;
 }
 
 std::string RefusalLineAfterFailedRead(const std::string& FileName) {
     const std::string line = RefusalLine(CheckOESFile(FileName));
-    return line.empty() ? kNotOESLine : line;
+    return line.empty() ? rtl::kNotOESLine : line;
 }
 
 }  // namespace korimo

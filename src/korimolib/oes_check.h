@@ -13,14 +13,6 @@
 
 namespace korimo {
 
-// The lines that tell why a file shows no preview or is refused (Windows-1252).
-inline constexpr const char* kNotOESLine = "Dies ist keine OES-Datei";
-inline constexpr const char* kCannotOpenLine =
-    "Die Datei kann nicht ge\xF6"
-    "ffnet werden";
-// "Pixeltyp N wird nicht unterstützt".
-std::string UnsupportedTypLine(std::int32_t Typ);
-
 enum class TOESVerdict {
     OESFile,         // an OES header of a pixel type that is shown (4, 9, 32 or 34)
     UnsupportedTyp,  // an OES header of any other pixel type
@@ -49,8 +41,8 @@ TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File);
 // The same with the file closed on return.
 TOESCheck CheckOESFile(const std::string& FileName);
 
-// The line that tells why Check's file is refused: kCannotOpenLine, kNotOESLine or
-// UnsupportedTypLine; empty for an OES file.
+// The line that tells why Check's file is refused (rtl/messages.h): kCannotOpenLine, kNotOESLine
+// or UnsupportedTypLine; empty for an OES file.
 std::string RefusalLine(const TOESCheck& Check);
 
 // The line for a file that ReadOESFile refused after the file had passed a test (the kind

@@ -176,4 +176,41 @@ std::string TerminalData(std::string_view bytes) {
     return TerminalSafe(bytes, true);
 }
 
+std::string Cp1252ToAscii(std::string_view text) {
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (const char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+            case 0xE4:
+                ascii += "ae";
+                break;
+            case 0xF6:
+                ascii += "oe";
+                break;
+            case 0xFC:
+                ascii += "ue";
+                break;
+            case 0xC4:
+                ascii += "Ae";
+                break;
+            case 0xD6:
+                ascii += "Oe";
+                break;
+            case 0xDC:
+                ascii += "Ue";
+                break;
+            case 0xDF:
+                ascii += "ss";
+                break;
+            case 0xB0:
+                ascii += "deg";
+                break;
+            default:
+                ascii += c >= 0x20 && c <= 0x7E ? c : '?';
+                break;
+        }
+    }
+    return ascii;
+}
+
 }  // namespace korimo::rtl

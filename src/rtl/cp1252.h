@@ -15,6 +15,11 @@ namespace korimo::rtl {
 // so every byte has a character and the conversion can be undone.
 std::string Cp1252ToUtf8(std::string_view text);
 
+// A Windows-1252 text as printable ASCII, for formats that hold nothing else (a FITS string):
+// umlauts as ae, oe, ue (Ae, Oe, Ue), ß as ss, ° as deg, every other character outside
+// 0x20..0x7E as "?".
+std::string Cp1252ToAscii(std::string_view text);
+
 // A file name as the file system gives it, normally UTF-8, as a Windows-1252 text for showing.
 // Each well-formed UTF-8 sequence (shortest form, no surrogates, at most U+10FFFF) whose
 // character Windows-1252 holds becomes that byte (U+0081, U+008D, U+008F, U+0090 and U+009D

@@ -1,6 +1,7 @@
 #include "rtl/errors.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace korimo::rtl {
 
@@ -28,8 +29,10 @@ std::string ErrorMessage(const std::exception_ptr& error) {
         return e.Message();
     } catch (const std::bad_alloc&) {
         return kMsgOutOfMemory;
+    } catch (const std::logic_error& e) {
+        return WithDetail(kMsgInternalError, e.what());
     } catch (const std::exception& e) {
-        return e.what();
+        return WithDetail(kMsgUnknownError, e.what());
     } catch (...) {
         return kMsgUnknownError;
     }

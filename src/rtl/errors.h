@@ -1,10 +1,12 @@
-// Error types of the run-time layer. Each carries the German message (Windows-1252) that the
-// message box shows; the box adds the full stop. All derive from ERtlError, so the windows and
-// korimo-cli catch them in one place.
+// Error types of the run-time layer. Each carries the German message (Windows-1252, from
+// rtl/messages.h) that the message box shows; the box adds the full stop. All derive from
+// ERtlError, so the windows and korimo-cli catch them in one place.
 #pragma once
 
 #include <exception>
 #include <string>
+
+#include "rtl/messages.h"
 
 namespace korimo::rtl {
 
@@ -49,18 +51,11 @@ public:
     using ERtlError::ERtlError;
 };
 
-// The messages, Windows-1252.
-inline constexpr const char* kMsgEndOfFile = "Lesen nach Dateiende (EOF)";
-inline constexpr const char* kMsgReadFault = "E/A-Fehler beim Lesen der Datei";
-inline constexpr const char* kMsgInvalidOp =
-    "Fehler bei Flie\xDF"
-    "kommaoperation";
-inline constexpr const char* kMsgZeroDivide = "Gleitkommadivision durch Null";
-inline constexpr const char* kMsgStreamRead =
-    "Lesen \xFC"
-    "ber das Ende des Speicherstroms";
-inline constexpr const char* kMsgOutOfMemory = "Zu wenig Arbeitsspeicher";
-inline constexpr const char* kMsgUnknownError = "Unbekannter Fehler";
+// An output file that cannot be made; the message names the reason.
+class EOutputError : public ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
 
 [[noreturn]] void RaiseEndOfFile();
 [[noreturn]] void RaiseInvalidOp();
@@ -69,8 +64,10 @@ inline constexpr const char* kMsgUnknownError = "Unbekannter Fehler";
 [[noreturn]] void RaiseOutOfMemory();
 
 // The message of a caught error as the message box shows it, without the full stop
-// (Windows-1252): an rtl error's own message, kMsgOutOfMemory for std::bad_alloc, what() of any
-// other standard exception, kMsgUnknownError for anything else; empty when there is no error.
+// (Windows-1252): an rtl error's own message, kMsgOutOfMemory for std::bad_alloc; for a
+// std::logic_error (a broken invariant) kMsgInternalError and for any other standard exception
+// kMsgUnknownError, each with what() as detail; kMsgUnknownError for anything else; empty when
+// there is no error.
 std::string ErrorMessage(const std::exception_ptr& error);
 
 }  // namespace korimo::rtl

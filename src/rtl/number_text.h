@@ -1,8 +1,11 @@
-// Number-to-text conversions of the run-time layer: whole numbers, fixed-point numbers and the
-// general floating-point text of the header dialog. The texts hold only ASCII characters (and
-// the given decimal separator), so they are valid Windows-1252 texts as they stand.
+// Number-to-text conversions: the windows' texts (whole numbers, fixed-point numbers rounded half
+// up, the general floating-point text of the header dialog) and the texts of the files Korimo
+// writes (the shortest texts that read back exactly, fixed-point numbers rounded half to even,
+// bits and bytes in hexadecimal). The texts hold only ASCII characters (and the given decimal
+// separator), so they are valid Windows-1252 texts as they stand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,5 +39,42 @@ std::string FormatFixed(long double x, int width, int decimals);
 // A signalling not-a-number is not told apart here; a caller that must fail on it checks the
 // stored value before widening it.
 std::string FormatGeneral(long double x, char decimalSeparator);
+
+// x with at most `digits` significant digits (1 to 17), in fixed form where its exponent lies
+// from -4 to digits - 1 and in exponent form otherwise, trailing zeros dropped (C's "%.*g":
+// "0.0123", "1234.5", "1.5e+20"); `decimalSeparator` stands for the decimal point. Not-finite
+// values give "INF", "-INF" or "NAN"; a caller that shows them otherwise tests them first.
+std::string FormatSignificant(double x, int digits, char decimalSeparator);
+
+// The texts of the files Korimo writes (FITS, the catalogue), and of the values decoded for them:
+// always "." as the decimal point, whatever the locale.
+
+// The shortest decimal text that reads back as exactly x (std::to_chars): "-25.3", "1e-05",
+// "nan", "inf", "-inf".
+std::string ShortestText(float x);
+std::string ShortestText(double x);
+
+// A finite float as a text that reads back as exactly x both when it is read as a float and when
+// it is read as a double and then rounded to a float (as FITS readers, astropy and JSON parsers
+// do): the shortest text of the float where that holds, else the shortest text of the float
+// widened to a double. The text always reads as a real number, never as an integer: a whole
+// value ends in ".0" ("1000.0", "-0.0"), and an exponent is written with a capital E, as FITS
+// wants it ("3.4028235E+38", "1E-45").
+std::string RoundTripText(float x);
+// A finite double as its shortest text that reads back exactly, in the same real-number form
+// ("83.0", "-0.0", "1.5E-07").
+std::string RoundTripText(double x);
+
+// x in fixed-point notation with the given number of decimals ("51583.87855324"), its exact value
+// rounded to the nearest, a tie to an even last digit (as std::to_chars rounds: 0.125 with 2
+// decimals is 0.12, where FormatFixed gives 0.13); a value that rounds to zero has no "-".
+std::string FixedTextHalfEven(double x, int decimals);
+
+// The 32 bits of a float as 8 upper-case hexadecimal digits, the most significant first
+// ("7FC00000" for the quiet NaN), so that a NaN's sign and payload are kept.
+std::string BitsText(float x);
+
+// The bytes as upper-case hexadecimal digits, two per byte.
+std::string HexText(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace korimo::rtl

@@ -2,7 +2,8 @@
 // managers, which find it through share/thumbnailers/korimo.thumbnailer. It writes the image in its
 // true proportions (square pixels, the viewer's greys) scaled down to fit SIZE x SIZE (never
 // scaled up) as an 8-bit RGB PNG to OUTPUT, through a temporary file beside OUTPUT that is renamed
-// when complete, so that no half PNG is ever seen. No Qt: it starts in milliseconds and needs
+// when complete, so that no half PNG is ever seen (not synced to the disk: the file manager's
+// cache makes a lost thumbnail again). No Qt: it starts in milliseconds and needs
 // nothing but the C++ run time and libpng, as inside GNOME's thumbnailer sandbox (only /usr
 // visible, no home, no display, no network).
 //
@@ -24,19 +25,17 @@
 #include "export/preview_png.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: korimo-thumbnailer -s SIZE INPUT OUTPUT\n"
-    "\n"
-    "Writes the preview of the OES file INPUT, scaled down to fit SIZE x SIZE pixels, as a PNG\n"
-    "to OUTPUT.\n"
-    "\n"
-    "Exit status: 0 written, 1 no thumbnail for INPUT (nothing written), 2 wrong usage.\n";
+// The usage in UTF-8 on stream.
+void PrintUsage(std::FILE* stream) {
+    std::fputs(korimo::rtl::Cp1252ToUtf8(korimo::rtl::kThumbnailerUsage).c_str(), stream);
+}
 
 int Usage() {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -59,7 +58,12 @@ int Fail(const std::string& cp1252) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(kUsage, stdout);
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts(
+            korimo::rtl::Cp1252ToUtf8(korimo::rtl::VersionLine("korimo-thumbnailer")).c_str());
         return 0;
     }
     int size = 0;
@@ -69,9 +73,11 @@ int main(int argc, char** argv) {
     }
     try {
         // GNOME's factory, when it runs without a sandbox, hands over a fresh empty file as
-        // OUTPUT: an existing output is replaced.
-        korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true);
-    } catch (const std::exception&) {
+        // OUTPUT: an existing output is replaced. A thumbnail lies in a cache that the file
+        // manager owns and can make again: it is written without the syncs to the disk.
+        korimo::exporter::WritePreviewPng(argv[3], argv[4], size, true, nullptr,
+                                          korimo::rtl::TDurability::Remakeable);
+    } catch (...) {
         return Fail(korimo::rtl::ErrorMessage(std::current_exception()));
     }
     return 0;

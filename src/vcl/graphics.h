@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "rtl/errors.h"
 #include "rtl/memory_stream.h"
 
 class QWidget;
@@ -51,21 +50,13 @@ void ApplyFont(QWidget& widget, const TFont& font);
 // a text box (QPalette::Base).
 void ApplyColor(QWidget& widget, TColor color, QPalette::ColorRole role);
 
-// Raised when a stream does not hold a bitmap that can be read.
-class EInvalidGraphic : public rtl::ERtlError {
-public:
-    using ERtlError::ERtlError;
-};
-
-inline constexpr const char* kMsgInvalidBitmap = "Bitmap ist ung\xFCltig";
-
 // A bitmap in memory.
 class TBitmap {
 public:
-    // Reads the BMP file image that starts at the stream's position and moves the position to
-    // the stream's end. A bitmap of width or height 0 is the empty picture. Raises
-    // EInvalidGraphic when the bytes are no uncompressed 8-bit palette BMP file image with its
-    // palette and lines inside the stream, and std::bad_alloc when there is no memory for the
+    // Reads the BMP file image that starts at the stream's position (ReadPaletteBitmap) and moves
+    // the position to the stream's end. A bitmap of width or height 0 is the empty picture.
+    // Raises EInvalidGraphic when the bytes are no uncompressed 8-bit palette BMP file image with
+    // its palette and lines inside the stream, and std::bad_alloc when there is no memory for the
     // picture. The picture is an 8-bit indexed image with the palette as its colour table.
     void LoadFromStream(rtl::TMemoryStream& stream);
 

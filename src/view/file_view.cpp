@@ -45,7 +45,7 @@ void RunLoad(const std::string& path, TOESHeader& header, const TViewOptions& op
              TLoadedFile& loaded, TFileViewResult& result) {
     if (options.recognition == TRecognition::KindDetection) {
         if (!IsOESFile(path)) {
-            ShowOnly(result, kNotOESLine);
+            ShowOnly(result, rtl::kNotOESLine);
             return;
         }
     } else if (const TOESCheck check = CheckOESFile(path); !check.IsOESFile()) {

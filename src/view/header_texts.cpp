@@ -5,6 +5,7 @@
 
 #include "rtl/errors.h"
 #include "rtl/extended.h"
+#include "rtl/messages.h"
 #include "rtl/number_text.h"
 
 namespace korimo::view {
@@ -13,7 +14,7 @@ namespace {
 
 // The dialog reads every held part as a signed 16-bit number.
 constexpr THeldAs kHeld = THeldAs::Signed;
-constexpr const char* kDegree = "\xB0";
+constexpr const char* kDegree = rtl::kDegreeSign;
 constexpr const char* kSecondsSign = "\"";
 
 // A whole third part: cut toward zero and held as a signed 16-bit number.

@@ -26,11 +26,11 @@
 #include "ImageUnit.h"
 #include "MainUnit.h"
 #include "inspect/inspect_image.h"
-#include "inspect/inspect_texts.h"
 #include "inspect/star.h"
 #include "inspect/statistics.h"
 #include "oes_fixture.h"
 #include "preview_check.h"
+#include "rtl/messages.h"
 #include "vcl/application.h"
 #include "vcl/text.h"
 #include "windows_fixture.h"
@@ -192,7 +192,7 @@ TEST_F(ImageWindowTest, TheFileMenuOpensItAndItFollowsTheSelection) {
     ClickFile(testing::kOESFile);
     QMenu* menu = HauptForm->FileListBox->findChild<QMenu*>("ExportMenu");
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions().at(0)->text(), Text(kOpenInImageWindow));
+    EXPECT_EQ(menu->actions().at(0)->text(), Text(rtl::kMenuOpenInImageWindow));
     menu->actions().at(0)->trigger();
     EXPECT_TRUE(ImageForm->isVisible());
     EXPECT_EQ(ImageForm->ShownPath(), PathOf(testing::kOESFile));
@@ -404,7 +404,7 @@ TEST_F(ImageWindowTest, PageDownAndUpStepThroughTheFolderAndTheMainWindowFollows
     Key(Qt::Key_PageUp);
     Key(Qt::Key_PageUp);
     EXPECT_EQ(ImageForm->ShownPath(), PathOf(testing::kOESFile));
-    EXPECT_EQ(ImageForm->FrameLabel->text(), Text(kMsgNoOtherFile));
+    EXPECT_EQ(ImageForm->FrameLabel->text(), Text(rtl::kMsgNoOtherFile));
 }
 
 // A file the window cannot show leaves its message, never the picture before; it takes every OES
@@ -526,7 +526,7 @@ TEST_F(ImageWindowTest, MeasuresAStarAndTheStatisticsOfARectangle) {
     Mouse(QEvent::MouseButtonRelease, At(70, 50), Qt::LeftButton, Qt::NoButton,
           Qt::ControlModifier);
     EXPECT_EQ(ImageForm->StarPanel->Lines(),
-              QStringList{Text(inspect::NoStarText(inspect::kDefaultStarRadius))});
+              QStringList{Text(rtl::NoStarText(inspect::kDefaultStarRadius))});
 
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Picture().Marks().empty());
@@ -571,7 +571,7 @@ TEST_F(ImageWindowTest, F1ShowsTheKeysAndF11FullScreen) {
     auto* help = ImageForm->findChild<QMessageBox*>();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(help->windowTitle(), Text(kImageHelpCaption));
+    EXPECT_EQ(help->windowTitle(), Text(rtl::kImageHelpCaption));
     for (const TImageKey& key : ImageKeys()) {
         EXPECT_TRUE(help->text().contains(Text(key.German).toHtmlEscaped())) << key.English;
     }

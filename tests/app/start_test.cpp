@@ -19,6 +19,7 @@
 #include "MainUnit.h"
 #include "OESUnit.h"
 #include "oes_fixture.h"
+#include "program_run.h"
 #include "qt_test_environment.h"
 #include "vcl/application.h"
 #include "windows_fixture.h"
@@ -185,6 +186,16 @@ TEST(StartTest, ImageOptionShowsTheFileInBothWindows) {
         EXPECT_TRUE(run.Checked);
         EXPECT_EQ(run.Code, 0);
     }
+}
+
+// The version needs no desktop: the program answers it without a window, also where there is
+// no display at all (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM).
+TEST(StartTest, VersionIsAnsweredWithoutAWindow) {
+    const korimo::testing::TTempDir dir;
+    const korimo::testing::TProgramRun run =
+        korimo::testing::RunProgram({KORIMO_VIEWER, "--version"}, {}, dir.Path().string(), 20);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("korimo ") + KORIMO_VERSION + "\n");
 }
 
 TEST(StartTest, PathOnTheCommandLineIsShownOrRefusedWithAMessage) {

@@ -131,10 +131,10 @@ TEST(Cli, KindPrintsPathsAndLabelsEscaped) {
     const TRun run = RunCli(dir, {"kind", escape, latin1, latin1Extension, osc});
     EXPECT_EQ(run.Status, 0);
     const std::string folder = dir.Path().string() + "/";
-    EXPECT_EQ(run.Out, ".TXT\tnot recognised\t" + folder + "esc\\x1B[31m.txt\n" +
-                           ".KRM\trecognised\t" + folder + "M\\xE4rz.oes\n" +
-                           ".\\xE4X\tnot recognised\t" + folder + "bild.\\xE4x\n" +
-                           ".TXT\tnot recognised\t" + folder + "osc\\u009D0;t\\x07.txt\n");
+    EXPECT_EQ(run.Out, ".TXT\tnicht erkannt\t" + folder + "esc\\x1B[31m.txt\n" + ".KRM\terkannt\t" +
+                           folder + "M\\xE4rz.oes\n" + ".\\xE4X\tnicht erkannt\t" + folder +
+                           "bild.\\xE4x\n" + ".TXT\tnicht erkannt\t" + folder +
+                           "osc\\u009D0;t\\x07.txt\n");
     EXPECT_FALSE(HoldsControlCharacters(run.Out));
 }
 
@@ -239,7 +239,7 @@ TEST(Cli, FailuresAndTheirMessages) {
         EXPECT_EQ(run.Status, c.status) << c.name;
         EXPECT_EQ(run.Out, c.out) << c.name;
         if (c.status == 2) {
-            EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << c.name;
+            EXPECT_NE(run.Err.find("Aufruf: korimo-cli"), std::string::npos) << c.name;
         } else {
             EXPECT_EQ(run.Err, c.err) << c.name;
         }
@@ -298,9 +298,9 @@ TEST(Cli, KindListsEachFile) {
     const TRun run =
         RunCli(dir, {"kind", oes, dir.File("foto.exe"), dir.File("a.fits"), dir.File("none")});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, ".KRM\trecognised\t" + oes + "\n" + ".EXE\tnot recognised\t" +
-                           dir.File("foto.exe") + "\n" + ".FTS\trecognised\t" + dir.File("a.fits") +
-                           "\n" + "\tnot recognised\t" + dir.File("none") + "\n");
+    EXPECT_EQ(run.Out, ".KRM\terkannt\t" + oes + "\n" + ".EXE\tnicht erkannt\t" +
+                           dir.File("foto.exe") + "\n" + ".FTS\terkannt\t" + dir.File("a.fits") +
+                           "\n" + "\tnicht erkannt\t" + dir.File("none") + "\n");
 }
 
 TEST(Cli, SampleWritesDemoFilesThatAllView) {
@@ -330,7 +330,46 @@ TEST(Cli, HelpPrintsTheUsage) {
     TTempDir dir;
     const TRun run = RunCli(dir, {"--help"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_NE(run.Out.find("Usage: korimo-cli"), std::string::npos);
+    EXPECT_NE(run.Out.find("Aufruf: korimo-cli"), std::string::npos);
+    // A line for every command, made from the command table with its options.
+    for (const std::string line :
+         {"\n  kind DATEI...  ", "\n  preview DATEI AUSGABE.bmp\n",
+          "\n  png [-r] [-o ORDNER] [--force] [-j N] [--size N] PFAD...\n",
+          "\n  catalog [--json] [-r] [-j N] PFAD...\n", "\n  --version  "}) {
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << run.Out;
+    }
+}
+
+TEST(Cli, VersionIsTheProjectsVersion) {
+    TTempDir dir;
+    const TRun run = RunCli(dir, {"--version"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("korimo-cli ") + KORIMO_VERSION + "\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+// The preview goes through an output file that appears only when complete: a folder that is
+// missing leaves nothing, and the message says why in German.
+TEST(Cli, APreviewThatCannotBeWrittenLeavesNothingBehind) {
+    TTempDir dir;
+    const std::string image = WriteRampImage(dir, "ramp.oes");
+    const std::string out = dir.File("fehlt/out.bmp");
+    const TRun run = RunCli(dir, {"preview", image, out});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "korimo-cli: " + out +
+                           ": Die Datei kann nicht angelegt werden: Der Ordner existiert nicht\n");
+    EXPECT_EQ(korimo::testing::Entries(dir.Path()), std::vector<std::string>{"ramp.oes"});
+}
+
+TEST(Cli, SampleThatCannotMakeItsFolderSaysWhyInGerman) {
+    TTempDir dir;
+    korimo::testing::WriteFile(dir.File("datei"), std::string("kein Ordner"));
+    const TRun run = RunCli(dir, {"sample", dir.File("datei/demo")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "korimo-cli: " + dir.File("datei/demo") +
+                           ": Der Ordner kann nicht angelegt werden: Ein Teil des Pfades ist kein "
+                           "Ordner\n");
+    EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace

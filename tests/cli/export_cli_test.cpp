@@ -372,7 +372,7 @@ TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
          {"kind", "summary", "header", "preview", "sample", "fits", "catalog"}) {
         const TRun help = RunCli(dir, {command, "--help"});
         EXPECT_EQ(help.Status, 0) << command;
-        EXPECT_NE(help.Out.find(std::string("Usage: korimo-cli ") + command), std::string::npos)
+        EXPECT_NE(help.Out.find(std::string("Aufruf: korimo-cli ") + command), std::string::npos)
             << command << help.Out;
     }
     const std::vector<std::vector<std::string>> wrong = {
@@ -383,7 +383,7 @@ TEST(ExportCli, EveryCommandHasHelpAndWrongUsageExitsWithTwo) {
         const TRun run = RunCli(dir, args);
         EXPECT_EQ(run.Status, 2) << args[0];
         EXPECT_NE(run.Err.find("korimo-cli: "), std::string::npos) << args[0];
-        EXPECT_NE(run.Err.find("Usage: korimo-cli"), std::string::npos) << args[0];
+        EXPECT_NE(run.Err.find("Aufruf: korimo-cli"), std::string::npos) << args[0];
         EXPECT_EQ(run.Out, "") << args[0];
     }
 }

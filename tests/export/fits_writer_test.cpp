@@ -303,7 +303,7 @@ TEST(FitsWriter, KeywordsOfAKnownHeader) {
         {"DATAMAX", "5"},
         {"BUNIT", "adu"},
         {"ROWORDER", "BOTTOM-UP"},
-        {"SWCREATE", "Korimo 1.00"},
+        {"SWCREATE", "Korimo 1.0"},
         {"DATE", "2001-09-09T01:46:40"},
         // The raw fields.
         {"OESDX", "2"},
@@ -386,7 +386,6 @@ TEST(FitsWriter, RemarksAreTransliteratedToAscii) {
     EXPECT_EQ(fits.String("OESBEM2"), aes);
     EXPECT_TRUE(fits.Has("LONGSTRN"));
     EXPECT_EQ(fits.String("OESBEM3"), "");
-    EXPECT_EQ(korimo::exporter::FitsAscii("\x80\x7F\x01~ "), "???~ ");
 }
 
 // Every remark comes back whole through cfitsio, whatever it holds: apostrophes, which the card
@@ -558,7 +557,7 @@ TEST(FitsWriter, AnExistingOutputIsReplacedOnlyWhenAsked) {
     const std::string output = dir.File("in.fits");
     korimo::testing::WriteFile(output, std::string("old"));
     EXPECT_THROW(korimo::exporter::WriteFits(input, output, false, kCreated),
-                 korimo::exporter::EOutputError);
+                 korimo::rtl::EOutputError);
     EXPECT_EQ(korimo::testing::ReadFile(output), std::vector<std::uint8_t>({'o', 'l', 'd'}));
     korimo::exporter::WriteFits(input, output, true, kCreated);
     TFitsFile fits(korimo::testing::ReadFile(output));

@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "demo/demo_files.h"
-#include "export/atomic_file.h"
 #include "export/png_file.h"
 #include "oes_fixture.h"
 #include "preview_check.h"
+#include "rtl/atomic_file.h"
 #include "rtl/errors.h"
 #include "view/file_view.h"
 
 namespace {
 
 using korimo::exporter::EEmptyPreview;
-using korimo::exporter::EOutputError;
 using korimo::exporter::ERefusedFile;
 using korimo::exporter::FitWithin;
 using korimo::exporter::WritePreviewPng;
+using korimo::rtl::EOutputError;
 using korimo::testing::Entries;
 using korimo::testing::MakeHeader;
 using korimo::testing::PlainAreaAverage;
@@ -305,12 +305,12 @@ TEST(PreviewPng, RefusedDamagedAndUnwritableCasesLeaveNoFile) {
          [](const TTempDir& d) {
              return WriteOESFile(d, "one.oes", MakeHeader(1, 1, 9), std::vector<std::uint8_t>(2));
          },
-         "out.png", 0, Raises<EEmptyPreview>(korimo::exporter::kMsgEmptyPreview)},
+         "out.png", 0, Raises<EEmptyPreview>(korimo::rtl::kMsgEmptyPreview)},
         {"an image without pixels, scaled",
          [](const TTempDir& d) {
              return WriteOESFile(d, "none.oes", MakeHeader(0, 5, 9), std::vector<std::uint8_t>(2));
          },
-         "out.png", 64, Raises<EEmptyPreview>(korimo::exporter::kMsgNoPixels)},
+         "out.png", 64, Raises<EEmptyPreview>(korimo::rtl::kMsgNoPixels)},
         {"output folder missing",
          [](const TTempDir& d) { return WriteField(d, "ok.oes", 8, 8, 9); }, "missing/out.png", 0,
          Raises<EOutputError>("Die Datei kann nicht angelegt werden: Der Ordner existiert nicht")},
@@ -330,7 +330,7 @@ TEST(PreviewPng, AnExistingOutputIsReplacedOnlyWhenAsked) {
     const std::string output = dir.File("out.png");
     WriteFile(output, std::string("old"));
     Raises<EOutputError>(std::string("Die Datei kann nicht umbenannt werden: ") +
-                         korimo::exporter::kMsgOutputExists)(
+                         korimo::rtl::kMsgOutputExists)(
         [&] { WritePreviewPng(input, output, 0, false); });
     const std::vector<std::uint8_t> kept = ReadFile(output);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
@@ -373,7 +373,7 @@ TEST(GreyPng, HoldsEachPixelsGrey) {
     TTempDir dir;
     std::vector<std::uint8_t> grey(7 * 3);
     for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i * 12);
-    korimo::exporter::TAtomicFile file(dir.File("grey.png"));
+    korimo::rtl::TAtomicFile file(dir.File("grey.png"));
     file.Open();
     korimo::exporter::WriteGreyPng(file, {7, 3, grey.data()});
     EXPECT_EQ(Entries(dir.Path()).size(), 1u) << "only the temporary file";

@@ -178,7 +178,7 @@ TEST(ChangingFiles, PathsThatAreNoRegularFilesCannotBeOpened) {
         bool notRecognised = false;
         korimo::DetectFileKind(path, kind, notRecognised);
         EXPECT_TRUE(notRecognised);
-        EXPECT_EQ(ViewFile(path).MemoLines, std::vector<std::string>{korimo::kNotOESLine});
+        EXPECT_EQ(ViewFile(path).MemoLines, std::vector<std::string>{korimo::rtl::kNotOESLine});
     }
 }
 

@@ -91,7 +91,7 @@ TEST(CutFiles, EveryLengthGivesTheDefinedResult) {
             const TFileViewResult view = ViewFile(path);
             if (length <= 512) {
                 EXPECT_FALSE(view.Error) << ErrorMessage(view.Error);
-                EXPECT_EQ(view.MemoLines, std::vector<std::string>{korimo::kNotOESLine});
+                EXPECT_EQ(view.MemoLines, std::vector<std::string>{korimo::rtl::kNotOESLine});
             } else if (length < full.size()) {
                 EXPECT_TRUE(IsEndOfFile(view.Error)) << ErrorMessage(view.Error);
                 EXPECT_FALSE(view.MemoCleared);

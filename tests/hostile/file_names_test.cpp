@@ -86,7 +86,7 @@ TEST(FileNames, ALeadingTildeMakesAnyOtherFileAnSlxFile) {
     EXPECT_FALSE(notRecognised);
     EXPECT_EQ(kind, ".SLX");
     EXPECT_EQ(korimo::view::ViewFile(path).MemoLines,
-              std::vector<std::string>{korimo::kNotOESLine});
+              std::vector<std::string>{korimo::rtl::kNotOESLine});
     EXPECT_EQ(RunCli(dir, {"summary", path}).Out, "Dies ist keine OES-Datei\n");
 }
 

@@ -11,6 +11,7 @@
 
 #include "images.h"
 #include "inspect/inspect_texts.h"
+#include "rtl/messages.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(StarMeasurement, SaysInGermanWhenThereIsNothingToMeasure) {
     EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 50, 50); }),
               "Kein Stern im Umkreis von 10 Pixeln (nichts liegt 5 Sigma \xFC"
               "ber dem Hintergrund)");
-    EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 50, 50, 4); }), korimo::inspect::NoStarText(4));
+    EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 50, 50, 4); }), korimo::rtl::NoStarText(4));
     EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 0.4, 50); }),
               "Der Punkt liegt au\xDF"
               "erhalb des Bildes");
@@ -129,7 +130,7 @@ TEST(StarMeasurement, SaysInGermanWhenThereIsNothingToMeasure) {
     auto small = it::Noise(9, 9, kSky, kNoise, 42);
     it::AddStar(small, 9, 9, 1000, 5, 5, 1, 1);
     EXPECT_EQ(MessageOf([&] { MeasureStar(it::ImageOf(32, 9, 9, small), 5, 5); }),
-              korimo::inspect::kMsgNoBackground);
+              korimo::rtl::kMsgNoBackground);
     EXPECT_THROW(MeasureStar(sky, 50, 50, 0), std::logic_error);
     EXPECT_THROW(MeasureStar(sky, 50, 50, std::nan("")), std::logic_error);
 }
@@ -150,7 +151,7 @@ TEST_P(HotPixels, HaveNoProfileToFit) {
     auto values = it::Noise(kSize, kSize, kSky, kNoise, c.seed);
     values[50 * kSize + 50] += 1000 * kNoise;  // pixel (51, 51)
     const auto image = it::ImageOf(c.typ, kSize, kSize, values);
-    EXPECT_EQ(MessageOf([&] { MeasureStar(image, 51, 51); }), korimo::inspect::kMsgFitFailed);
+    EXPECT_EQ(MessageOf([&] { MeasureStar(image, 51, 51); }), korimo::rtl::kMsgFitFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HotPixels,

@@ -52,8 +52,10 @@ expected=(bin/korimo bin/korimo-cli bin/korimo-thumbnailer
           share/mime/packages/korimo-oes.xml
           share/icons/hicolor/scalable/apps/de.korimo.Korimo.svg
           share/icons/hicolor/scalable/mimetypes/image-x-oes.svg
-          share/thumbnailers/korimo.thumbnailer)
-for page in data/man/*.1; do expected+=("share/man/man1/$(basename "$page")"); done
+          share/thumbnailers/korimo.thumbnailer
+          share/doc/korimo/copyright share/doc/korimo/changelog.gz)
+# The manual pages compressed, as Debian's policy wants.
+for page in data/man/*.1; do expected+=("share/man/man1/$(basename "$page").gz"); done
 missing=()
 for file in "${expected[@]}"; do [[ -f "$prefix/$file" ]] || missing+=("$file"); done
 for program in korimo korimo-cli korimo-thumbnailer; do
@@ -161,7 +163,7 @@ for icon in apps/de.korimo.Korimo mimetypes/image-x-oes; do
         fi
     done
 done
-for page in "$prefix"/share/man/man1/*.1; do
+for page in "$prefix"/share/man/man1/*.1.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
     if [[ -z "$warnings" ]]; then
         ok "man $(basename "$page")"

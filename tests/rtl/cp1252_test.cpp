@@ -245,4 +245,25 @@ TEST(TerminalText, ShowsEveryWindows1252ByteWithoutAControlCharacter) {
               "\\u0081\\u008D\\u008F\\u0090\\u009D");
 }
 
+TEST(Cp1252ToAscii, SpellsOutUmlautsAndTheDegreeAndMarksEverythingElse) {
+    struct TCase {
+        const char* name;
+        std::string text;
+        std::string ascii;
+    };
+    const TCase cases[] = {
+        {"printable ASCII stays", "Nebel M42 ~'\"", "Nebel M42 ~'\""},
+        {"umlauts and sharp s",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln, \xC4\xD6\xDC\xE4",
+         "Gruesse aus Koeln, AeOeUeae"},
+        {"the degree sign",
+         "5\xB0"
+         "C",
+         "5degC"},
+        {"other letters, controls and the undefined bytes", "\xE9\x80\x7F\x01\x81\t~ ", "??????~ "},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(korimo::rtl::Cp1252ToAscii(c.text), c.ascii) << c.name;
+}
+
 }  // namespace

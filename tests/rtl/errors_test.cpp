@@ -27,8 +27,12 @@ TEST(ErrorMessage, EachKindOfErrorGivesItsMessage) {
          std::make_exception_ptr(korimo::rtl::EInOutError(korimo::rtl::kMsgEndOfFile)),
          "Lesen nach Dateiende (EOF)"},
         {"memory exhausted", std::make_exception_ptr(std::bad_alloc()), "Zu wenig Arbeitsspeicher"},
-        {"other standard error", std::make_exception_ptr(std::runtime_error("Platte voll")),
-         "Platte voll"},
+        {"other standard error: its text after the lead",
+         std::make_exception_ptr(std::runtime_error("disk full")),
+         "Unbekannter Fehler (disk full)"},
+        {"broken invariant: its text after the lead",
+         std::make_exception_ptr(std::logic_error("WriteFitsStream: the header changed its size")),
+         "Interner Fehler (WriteFitsStream: the header changed its size)"},
         {"not a standard error", std::make_exception_ptr(42), "Unbekannter Fehler"},
     };
     for (const TMessageCase& c : cases) {

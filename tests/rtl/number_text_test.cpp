@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -237,6 +240,36 @@ TEST(FormatGeneral, ZeroInfinityAndNotANumber) {
     for (const auto& c : cases) CheckGeneral(c);
 }
 
+// ---- FormatSignificant ------------------------------------------------------------------------
+
+TEST(FormatSignificant, AtMostTheDigitsAskedForWithTheSeparatorGiven) {
+    struct TCase {
+        const char* name;
+        double x;
+        int digits;
+        char separator;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"whole", 1234, 8, '.', "1234"},
+        {"fraction, comma", 1234.5, 8, ',', "1234,5"},
+        {"rounded to the digits", 2.0 / 3, 4, '.', "0.6667"},
+        {"trailing zeros dropped", 0.5, 8, ',', "0,5"},
+        {"below the smallest fixed exponent", 0.0000123, 6, '.', "1.23e-05"},
+        {"smallest fixed exponent", 0.000123, 6, '.', "0.000123"},
+        {"beyond the digits, exponent form", 123456789, 4, ',', "1,235e+08"},
+        {"negative", -17.25, 8, ',', "-17,25"},
+        {"negative zero", -0.0, 8, '.', "-0"},
+        {"digits below 1 count as 1", 57, 0, '.', "6e+01"},
+        {"infinity", HUGE_VAL, 8, '.', "INF"},
+        {"minus infinity", -HUGE_VAL, 8, '.', "-INF"},
+        {"not a number", std::nan(""), 8, '.', "NAN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(korimo::rtl::FormatSignificant(c.x, c.digits, c.separator), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -262,6 +295,93 @@ TEST(NumberTexts, DoNotDependOnTheCLibraryLocale) {
     EXPECT_EQ(korimo::rtl::FormatFixed(-25.3f, 6, 1), " -25.3");
     EXPECT_EQ(korimo::rtl::FormatGeneral(2451545.5L, ','), "2451545,5");
     EXPECT_EQ(korimo::rtl::FormatGeneral(0.0001f, '.'), "9.99999974737875E-5");
+    EXPECT_EQ(korimo::rtl::FormatSignificant(1234.5, 8, '.'), "1234.5");
+}
+
+// ---- The texts of the files Korimo writes -----------------------------------------------------
+
+// Every float reads back exactly from its text, read as a float and read as a double first.
+TEST(RoundTripText, FloatTextsReadBackExactly) {
+    std::uint32_t bits = 0x12345678;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        const auto x = std::bit_cast<float>(bits);
+        if (!std::isfinite(x)) continue;
+        const std::string text = korimo::rtl::RoundTripText(x);
+        float asFloat = 0;
+        double asDouble = 0;
+        std::from_chars(text.data(), text.data() + text.size(), asFloat);
+        std::from_chars(text.data(), text.data() + text.size(), asDouble);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(asFloat), bits) << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(asDouble)), bits) << text;
+        ASSERT_NE(text.find_first_of(".E"), std::string::npos) << text << " reads as an integer";
+    }
+    EXPECT_EQ(korimo::rtl::RoundTripText(-25.3f), "-25.3");
+    EXPECT_EQ(korimo::rtl::ShortestText(90.5f), "90.5");
+    EXPECT_EQ(korimo::rtl::FixedTextHalfEven(-0.04, 1), "0.0");
+    EXPECT_EQ(korimo::rtl::FixedTextHalfEven(-0.06, 1), "-0.1");
+}
+
+// The texts of the floats where a reader goes wrong most easily: each reads back as the same bits
+// through a double, and as a real number, never as an integer.
+TEST(RoundTripText, FloatTextsOfTheHardCases) {
+    struct TCase {
+        const char* name;
+        std::uint32_t bits;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"negative zero", 0x80000000, "-0.0"},
+        {"positive zero", 0x00000000, "0.0"},
+        {"whole value", 0x447A0000, "1000.0"},  // 1000
+        {"whole value written without exponent", 0x4CEB79A3, "123456792.0"},
+        {"shortest float text reads one off through a double", 0x15AE43FD, "7.038530691851209E-26"},
+        {"smallest denormal", 0x00000001, "1E-45"},
+        {"largest denormal", 0x007FFFFF, "1.1754942E-38"},
+        {"largest float", 0x7F7FFFFF, "3.4028235E+38"},
+        {"lowest float", 0xFF7FFFFF, "-3.4028235E+38"},
+    };
+    for (const TCase& c : cases) {
+        const std::string text = korimo::rtl::RoundTripText(std::bit_cast<float>(c.bits));
+        EXPECT_EQ(text, c.text) << c.name;
+        const double read = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(read)), c.bits) << c.name;
+    }
+    // Decoded values that are doubles take the same form.
+    EXPECT_EQ(korimo::rtl::RoundTripText(83.0), "83.0");
+    EXPECT_EQ(korimo::rtl::RoundTripText(-0.0), "-0.0");
+    EXPECT_EQ(korimo::rtl::RoundTripText(1.5e-7), "1.5E-07");
+    EXPECT_EQ(korimo::rtl::RoundTripText(83.63333333333334), "83.63333333333334");
+}
+
+// The two fixed-point texts differ only in how they break a tie, and in the sign of a zero.
+TEST(FixedTextHalfEven, RoundsATieToTheEvenDigitWhereFormatFixedRoundsUp) {
+    struct TCase {
+        const char* name;
+        double x;
+        int decimals;
+        const char* halfEven;
+        const char* halfUp;
+    };
+    const TCase cases[] = {
+        {"tie 0.125 to two decimals", 0.125, 2, "0.12", "0.13"},
+        {"tie 0.375 to two decimals", 0.375, 2, "0.38", "0.38"},
+        {"tie 2.5 to no decimals", 2.5, 0, "2", "3"},
+        {"negative tie", -0.125, 2, "-0.12", "-0.13"},
+        {"no tie", 51583.878553240746, 8, "51583.87855324", "51583.87855324"},
+        {"negative value rounding to zero", -0.04, 1, "0.0", "-0.0"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(korimo::rtl::FixedTextHalfEven(c.x, c.decimals), c.halfEven) << c.name;
+        EXPECT_EQ(korimo::rtl::FormatFixed(c.x, 0, c.decimals), c.halfUp) << c.name;
+    }
+}
+
+TEST(HexText, BitsAndBytesMostSignificantFirst) {
+    EXPECT_EQ(korimo::rtl::BitsText(std::numeric_limits<float>::quiet_NaN()), "7FC00000");
+    EXPECT_EQ(korimo::rtl::BitsText(-0.0f), "80000000");
+    const std::uint8_t bytes[] = {0x00, 0xAB, 0x0F};
+    EXPECT_EQ(korimo::rtl::HexText(bytes, 3), "00AB0F");
 }
 
 }  // namespace

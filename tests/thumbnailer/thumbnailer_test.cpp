@@ -296,13 +296,17 @@ TEST(Thumbnailer, WrongUsageWritesNothing) {
         std::string shown;
         for (const auto& a : args) shown += "'" + a + "' ";
         EXPECT_EQ(run.Status, 2) << shown;
-        EXPECT_NE(run.Err.find("Usage: korimo-thumbnailer -s SIZE INPUT OUTPUT"), std::string::npos)
+        EXPECT_NE(run.Err.find("Aufruf: korimo-thumbnailer -s GR\xC3\x96SSE EINGABE AUSGABE"),
+                  std::string::npos)
             << shown;
         EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
+    const TProgramRun version = RunThumbnailer(dir, {"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, std::string("korimo-thumbnailer ") + KORIMO_VERSION + "\n");
     const TProgramRun help = RunThumbnailer(dir, {"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_EQ(help.Out.rfind("Usage: korimo-thumbnailer -s SIZE INPUT OUTPUT", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("Aufruf: korimo-thumbnailer -s GR\xC3\x96SSE EINGABE AUSGABE", 0), 0u);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ const TErrorCase kErrorCases[] = {
     {"run-time error", [] { korimo::rtl::RaiseInvalidOp(); }, "Fehler bei Fließkommaoperation."},
     {"read past the end", [] { korimo::rtl::RaiseEndOfFile(); }, "Lesen nach Dateiende (EOF)."},
     {"memory exhausted", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
-    {"other standard error", [] { throw std::runtime_error("Platte voll"); }, "Platte voll."},
+    {"other standard error", [] { throw std::runtime_error("disk full"); },
+     "Unbekannter Fehler (disk full)."},
     {"not a standard error", [] { throw 42; }, "Unbekannter Fehler."},
 };
 

@@ -4,9 +4,10 @@
 #include <QColor>
 #include <QImage>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "bitmap_bytes.h"
+#include "korimolib/bitmap_reader.h"
 #include "rtl/memory_stream.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
@@ -14,42 +15,18 @@
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::int32_t value) {
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
+using korimo::testing::Put32;
 
 // An 8-bit palette BMP file image; index(x, y) gives the palette index of the pixel at x, y
 // counted from the top-left corner; palette entry i is colour(i).
 std::vector<std::uint8_t> PaletteBmp(int width, int height, int (*index)(int, int),
                                      QRgb (*colour)(int)) {
-    const int stride = (width + 3) / 4 * 4;
-    std::vector<std::uint8_t> bytes(1078 + static_cast<std::size_t>(stride * height), 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Put32(bytes, 2, static_cast<std::int32_t>(bytes.size()));
-    Put32(bytes, 10, 1078);
-    Put32(bytes, 14, 40);
-    Put32(bytes, 18, width);
-    Put32(bytes, 22, height);
-    Put16(bytes, 26, 1);
-    Put16(bytes, 28, 8);
-    for (int i = 0; i < 256; ++i) {
+    return korimo::testing::PaletteBmp(width, height, index, [colour](int i) {
         const QRgb rgb = colour(i);
-        bytes[54 + 4 * i] = static_cast<std::uint8_t>(qBlue(rgb));
-        bytes[55 + 4 * i] = static_cast<std::uint8_t>(qGreen(rgb));
-        bytes[56 + 4 * i] = static_cast<std::uint8_t>(qRed(rgb));
-    }
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            bytes[1078 + static_cast<std::size_t>((height - 1 - y) * stride + x)] =
-                static_cast<std::uint8_t>(index(x, y));
-        }
-    }
-    return bytes;
+        return korimo::testing::TRgbTriple{static_cast<std::uint8_t>(qRed(rgb)),
+                                           static_cast<std::uint8_t>(qGreen(rgb)),
+                                           static_cast<std::uint8_t>(qBlue(rgb))};
+    });
 }
 
 int Diagonal(int x, int y) {
@@ -122,51 +99,17 @@ TEST(BitmapTest, PaletteWithFewerEntriesLeavesTheOthersBlack) {
     EXPECT_EQ(bitmap.Image().pixel(1, 1), qRgb(0, 0, 0));  // index 8
 }
 
+// The reader's refusals (korimolib's bitmap reader test has each of them) reach the caller.
 TEST(BitmapTest, BytesThatAreNoBitmapRaiseTheInvalidGraphicError) {
-    const std::vector<std::uint8_t> whole = PaletteBmp(4, 4, Diagonal, Rainbow);
-    const auto changed = [&whole](std::size_t offset, std::int32_t value, bool twoBytes = false) {
-        std::vector<std::uint8_t> bytes = whole;
-        if (twoBytes) {
-            Put16(bytes, offset, static_cast<std::uint16_t>(value));
-        } else {
-            Put32(bytes, offset, value);
-        }
-        return bytes;
-    };
-    const struct {
-        const char* Name;
-        std::vector<std::uint8_t> Bytes;
-    } cases[] = {
-        {"empty stream", {}},
-        {"text", {'K', 'o', 'r', 'i', 'm', 'o', ' ', 'i', 's', 't', ' ', 'k', 'e', 'i', 'n',
-                  ' ', 'B', 'i', 'l', 'd', ' ', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
-        {"bitmap header without its information header",
-         std::vector<std::uint8_t>(whole.begin(), whole.begin() + 30)},
-        {"wrong signature", changed(0, 0x4D42 + 1, true)},
-        {"information header of an old 12-byte kind", changed(14, 12)},
-        {"information header beyond the stream", changed(14, 5000)},
-        {"negative width", changed(18, -4)},
-        {"negative height (lines top-down)", changed(22, -4)},
-        {"two planes", changed(26, 2, true)},
-        {"24 bits a pixel", changed(28, 24, true)},
-        {"4 bits a pixel", changed(28, 4, true)},
-        {"run-length compressed", changed(30, 1)},
-        {"more than 256 colours", changed(46, 257)},
-        {"pixels starting inside the palette", changed(10, 1000)},
-        {"pixel offset beyond the stream", changed(10, 100000)},
-        {"lines cut short", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
-        {"size beyond the lines", changed(18, 1 << 20)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        korimo::rtl::TMemoryStream stream = StreamOf({}, c.Bytes);
-        korimo::vcl::TBitmap bitmap;
-        try {
-            bitmap.LoadFromStream(stream);
-            ADD_FAILURE() << "no error raised";
-        } catch (const korimo::vcl::EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), "Bitmap ist ung\xFCltig");
-        }
+    std::vector<std::uint8_t> bytes = PaletteBmp(4, 4, Diagonal, Rainbow);
+    Put32(bytes, 30, 1);  // run-length compressed
+    korimo::rtl::TMemoryStream stream = StreamOf({}, bytes);
+    korimo::vcl::TBitmap bitmap;
+    try {
+        bitmap.LoadFromStream(stream);
+        ADD_FAILURE() << "no error raised";
+    } catch (const korimo::EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "Bitmap ist ung\xFCltig");
     }
 }
 

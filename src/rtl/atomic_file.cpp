@@ -1,4 +1,4 @@
-#include "export/atomic_file.h"
+#include "rtl/atomic_file.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,22 +13,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include "rtl/messages.h"
 #include "rtl/system_errors.h"
 
-namespace korimo::exporter {
+namespace korimo::rtl {
 
 namespace {
 
-constexpr const char* kMsgCannotCreate = "Die Datei kann nicht angelegt werden";
-constexpr const char* kMsgCannotWrite = "Die Datei kann nicht geschrieben werden";
-constexpr const char* kMsgCannotSyncFile =
-    "Die Datei kann nicht auf den Datentr\xE4ger geschrieben werden";
-constexpr const char* kMsgCannotRename = "Die Datei kann nicht umbenannt werden";
-constexpr const char* kMsgCannotSyncFolder =
-    "Der Ordner kann nicht auf den Datentr\xE4ger geschrieben werden";
-
 [[noreturn]] void Raise(const char* lead, int error) {
-    throw EOutputError(rtl::SystemErrorMessage(lead, error));
+    throw EOutputError(SystemErrorMessage(lead, error));
 }
 
 // The final name is taken, and overwrite was not asked for.
@@ -153,7 +146,8 @@ std::vector<TFolderSyncs::TFailure> TFolderSyncs::SyncAll() {
     return failures;
 }
 
-TAtomicFile::TAtomicFile(std::string finalPath) : finalPath_(std::move(finalPath)) {}
+TAtomicFile::TAtomicFile(std::string finalPath, TDurability durability)
+    : finalPath_(std::move(finalPath)), durability_(durability) {}
 
 TAtomicFile::~TAtomicFile() {
     if (!committed_) Discard();
@@ -220,11 +214,26 @@ void TAtomicFile::Write(const void* data, std::size_t size) {
     }
 }
 
+void TAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise(kMsgCannotWrite, errno);
+        }
+        bytes += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
 void TAtomicFile::Commit(bool overwrite, TFolderSyncs* folders) {
     if (fd_ < 0) Raise(kMsgCannotWrite, EBADF);
+    const bool durable = durability_ == TDurability::Durable;
     // The data first, then the name: a power cut never leaves an empty or partial file under the
     // final name.
-    if (::fsync(fd_) != 0) Raise(kMsgCannotSyncFile, errno);
+    if (durable && ::fsync(fd_) != 0) Raise(kMsgCannotSyncFile, errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) Raise(kMsgCannotWrite, errno);
     if (overwrite) {
@@ -245,6 +254,7 @@ void TAtomicFile::Commit(bool overwrite, TFolderSyncs* folders) {
     }
     Forget();
     committed_ = true;
+    if (!durable) return;
     if (folders != nullptr) {
         folders->Add(FolderOf(finalPath_));
     } else {
@@ -305,4 +315,4 @@ void RemoveTemporaryFilesOnSignals() {
     }
 }
 
-}  // namespace korimo::exporter
+}  // namespace korimo::rtl

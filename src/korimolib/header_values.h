@@ -10,7 +10,7 @@
 
 #include "korimolib/oes_header.h"
 
-namespace korimo::exporter {
+namespace korimo {
 
 // Sidereal time and longitude agree when they differ by at most this, in seconds of time.
 inline constexpr long double kSiderealTolerance = 120.0L;
@@ -63,4 +63,4 @@ struct THeaderValues {
 // Decodes header. Never raises: a value that cannot be decoded is reported in its Problem.
 THeaderValues DecodeHeader(const TOESHeader& header);
 
-}  // namespace korimo::exporter
+}  // namespace korimo

@@ -1,10 +1,10 @@
-// Calendar and sidereal time for the exporters and the demo files: the Modified Julian Date of a
-// Gregorian calendar date, and Greenwich and local mean sidereal time.
+// Calendar and sidereal time for the decoded header values and the demo files: the Modified Julian
+// Date of a Gregorian calendar date, and Greenwich and local mean sidereal time.
 #pragma once
 
 #include <cstdint>
 
-namespace korimo::exporter {
+namespace korimo {
 
 inline constexpr long double kSecondsPerDay = 86400.0L;
 
@@ -27,4 +27,4 @@ long double LocalSiderealSeconds(std::int64_t mjd, long double secondsOfDay,
 // a - b reduced to -43200 < result <= 43200: the difference of two times of day.
 long double TimeOfDayDifference(long double a, long double b);
 
-}  // namespace korimo::exporter
+}  // namespace korimo

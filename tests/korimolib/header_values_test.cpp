@@ -1,6 +1,6 @@
 // The decoded header values that the FITS writer and the catalogue share: calendar, sidereal
-// time, the longitude's sign, the sensible ranges and the number texts.
-#include "export/header_values.h"
+// time, the longitude's sign and the sensible ranges.
+#include "korimolib/header_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,13 @@
 #include <limits>
 #include <string>
 
-#include "export/number_texts.h"
-#include "export/raw_fields.h"
-#include "export/sky_time.h"
+#include "korimolib/raw_fields.h"
+#include "korimolib/sky_time.h"
 #include "oes_fixture.h"
 
 namespace {
 
-using namespace korimo::exporter;
-using korimo::TOESHeader;
+using namespace korimo;
 using korimo::testing::MakeHeader;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -208,60 +206,6 @@ TEST(RawFields, TheTableCoversTheHeaderByteForByteInOrder) {
         next = field.Offset + field.Size;
     }
     EXPECT_EQ(next, korimo::kOESHeaderSize);
-}
-
-// Every float reads back exactly from its text, read as a float and read as a double first.
-TEST(NumberTexts, FloatTextsReadBackExactly) {
-    std::uint32_t bits = 0x12345678;
-    for (int i = 0; i < 200000; ++i) {
-        bits = bits * 1664525u + 1013904223u;
-        const auto x = std::bit_cast<float>(bits);
-        if (!std::isfinite(x)) continue;
-        const std::string text = RoundTripText(x);
-        float asFloat = 0;
-        double asDouble = 0;
-        std::from_chars(text.data(), text.data() + text.size(), asFloat);
-        std::from_chars(text.data(), text.data() + text.size(), asDouble);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(asFloat), bits) << text;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(asDouble)), bits) << text;
-        ASSERT_NE(text.find_first_of(".E"), std::string::npos) << text << " reads as an integer";
-    }
-    EXPECT_EQ(RoundTripText(-25.3f), "-25.3");
-    EXPECT_EQ(ShortestText(90.5f), "90.5");
-    EXPECT_EQ(FixedText(-0.04, 1), "0.0");
-    EXPECT_EQ(FixedText(-0.06, 1), "-0.1");
-}
-
-// The texts of the floats where a reader goes wrong most easily: each reads back as the same bits
-// through a double, and as a real number, never as an integer.
-TEST(NumberTexts, FloatTextsOfTheHardCases) {
-    struct TCase {
-        const char* name;
-        std::uint32_t bits;
-        const char* text;
-    };
-    const TCase cases[] = {
-        {"negative zero", 0x80000000, "-0.0"},
-        {"positive zero", 0x00000000, "0.0"},
-        {"whole value", 0x447A0000, "1000.0"},  // 1000
-        {"whole value written without exponent", 0x4CEB79A3, "123456792.0"},
-        {"shortest float text reads one off through a double", 0x15AE43FD, "7.038530691851209E-26"},
-        {"smallest denormal", 0x00000001, "1E-45"},
-        {"largest denormal", 0x007FFFFF, "1.1754942E-38"},
-        {"largest float", 0x7F7FFFFF, "3.4028235E+38"},
-        {"lowest float", 0xFF7FFFFF, "-3.4028235E+38"},
-    };
-    for (const TCase& c : cases) {
-        const std::string text = RoundTripText(std::bit_cast<float>(c.bits));
-        EXPECT_EQ(text, c.text) << c.name;
-        const double read = std::strtod(text.c_str(), nullptr);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(read)), c.bits) << c.name;
-    }
-    // Decoded values that are doubles take the same form.
-    EXPECT_EQ(RoundTripText(83.0), "83.0");
-    EXPECT_EQ(RoundTripText(-0.0), "-0.0");
-    EXPECT_EQ(RoundTripText(1.5e-7), "1.5E-07");
-    EXPECT_EQ(RoundTripText(83.63333333333334), "83.63333333333334");
 }
 
 }  // namespace

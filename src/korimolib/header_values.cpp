@@ -1,11 +1,11 @@
-#include "export/header_values.h"
+#include "korimolib/header_values.h"
 
 #include <cmath>
 
-#include "export/number_texts.h"
-#include "export/sky_time.h"
+#include "korimolib/sky_time.h"
+#include "rtl/number_text.h"
 
-namespace korimo::exporter {
+namespace korimo {
 
 namespace {
 
@@ -40,7 +40,8 @@ TDecoded<TObservationStart> DecodeStart(const TOESHeader& header) {
     const float date = header.YeMoDa;
     // Below 2^24 a float holds every whole number, so the split parts are exact.
     if (!Within(date, 0, 0x1p24L)) {
-        return Missing<TObservationStart>("YeMoDa " + ShortestText(date) + " is no packed date");
+        return Missing<TObservationStart>("YeMoDa " + rtl::ShortestText(date) +
+                                          " is no packed date");
     }
     const TDateParts parts = SplitDate(date, THeldAs::Unsigned);
     TObservationStart start;
@@ -50,13 +51,13 @@ TDecoded<TObservationStart> DecodeStart(const TOESHeader& header) {
     if (start.Year < kFirstYear || start.Year > kLastYear ||
         !IsCalendarDate(start.Year, start.Month, start.Day)) {
         return Missing<TObservationStart>(
-            "YeMoDa " + ShortestText(date) + " gives year " + std::to_string(start.Year) +
+            "YeMoDa " + rtl::ShortestText(date) + " gives year " + std::to_string(start.Year) +
             ", month " + std::to_string(start.Month) + ", day " + std::to_string(start.Day) +
             ": no date from " + std::to_string(kFirstYear) + " to " + std::to_string(kLastYear));
     }
     const float time = header.HoMiSe;
     if (!std::isfinite(time) || time < 0 || time >= 86400) {
-        return Missing<TObservationStart>("HoMiSe " + ShortestText(time) +
+        return Missing<TObservationStart>("HoMiSe " + rtl::ShortestText(time) +
                                           " is no time of day (0 to 86400 s)");
     }
     // The largest float below 86400 is 86399.992, so the rounded count stays within the day.
@@ -69,14 +70,14 @@ TDecoded<TSiteLongitude> DecodeLongitude(const TOESHeader& header,
     const float stored = header.Longitude;
     const float starTime = header.StarTime;
     if (!Within(stored, -648000, 648000)) {
-        return Missing<TSiteLongitude>("Longitude " + ShortestText(stored) +
+        return Missing<TSiteLongitude>("Longitude " + rtl::ShortestText(stored) +
                                        " arcsec is outside -180..180 deg");
     }
     if (!start.Value) {
         return Missing<TSiteLongitude>("no time of exposure to check Longitude against StarTime");
     }
     if (!std::isfinite(starTime) || starTime < 0 || starTime >= 86400) {
-        return Missing<TSiteLongitude>("StarTime " + ShortestText(starTime) +
+        return Missing<TSiteLongitude>("StarTime " + rtl::ShortestText(starTime) +
                                        " is no sidereal time (0 to 86400 s)");
     }
     const TObservationStart& at = *start.Value;
@@ -93,8 +94,8 @@ TDecoded<TSiteLongitude> DecodeLongitude(const TOESHeader& header,
     if (!eastAgrees && !westAgrees) {
         return Missing<TSiteLongitude>(
             "StarTime agrees with neither sign of Longitude (local sidereal time minus StarTime " +
-            FixedText(static_cast<double>(asEast), 1) + " s east positive, " +
-            FixedText(static_cast<double>(asWest), 1) + " s west positive)");
+            rtl::FixedTextHalfEven(static_cast<double>(asEast), 1) + " s east positive, " +
+            rtl::FixedTextHalfEven(static_cast<double>(asWest), 1) + " s west positive)");
     }
     // Both agree only within a few arc-minutes of Greenwich; the closer sign is taken.
     const bool west = !eastAgrees || (westAgrees && std::fabs(asWest) < std::fabs(asEast));
@@ -129,14 +130,14 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
     if (Within(header.Integration, 0, INFINITY)) {
         values.Exposure = {header.Integration, {}};
     } else {
-        values.Exposure =
-            Missing<float>("Integration " + ShortestText(header.Integration) + " s is no length");
+        values.Exposure = Missing<float>("Integration " + rtl::ShortestText(header.Integration) +
+                                         " s is no length");
     }
 
     if (Within(header.Temperature, -273.15L, 100)) {
         values.Temperature = {header.Temperature, {}};
     } else {
-        values.Temperature = Missing<float>("Temperature " + ShortestText(header.Temperature) +
+        values.Temperature = Missing<float>("Temperature " + rtl::ShortestText(header.Temperature) +
                                             " deg C is outside -273.15..100");
     }
 
@@ -148,7 +149,7 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
                                  {}};
     } else {
         values.RightAscension =
-            Missing<TAngle>("Rektas " + ShortestText(rektas) + " s is outside 0..86400");
+            Missing<TAngle>("Rektas " + rtl::ShortestText(rektas) + " s is outside 0..86400");
     }
 
     const float deklin = header.Deklin;
@@ -158,15 +159,15 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
                                      (deklin < 0 ? "-" : "+") + Sexagesimal(centi, 100, 2)},
                               {}};
     } else {
-        values.Declination =
-            Missing<TAngle>("Deklin " + ShortestText(deklin) + " arcsec is outside -90..90 deg");
+        values.Declination = Missing<TAngle>("Deklin " + rtl::ShortestText(deklin) +
+                                             " arcsec is outside -90..90 deg");
     }
 
     if (Within(header.Latitude, -324000, 324000)) {
         values.Latitude = {static_cast<double>(static_cast<long double>(header.Latitude) / 3600),
                            {}};
     } else {
-        values.Latitude = Missing<double>("Latitude " + ShortestText(header.Latitude) +
+        values.Latitude = Missing<double>("Latitude " + rtl::ShortestText(header.Latitude) +
                                           " arcsec is outside -90..90 deg");
     }
 
@@ -174,4 +175,4 @@ THeaderValues DecodeHeader(const TOESHeader& header) {
     return values;
 }
 
-}  // namespace korimo::exporter
+}  // namespace korimo

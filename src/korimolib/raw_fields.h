@@ -10,7 +10,7 @@
 
 #include "korimolib/oes_header.h"
 
-namespace korimo::exporter {
+namespace korimo {
 
 enum class TFieldKind { Int32, Float32, Bytes };
 
@@ -41,4 +41,4 @@ inline const std::uint8_t* FieldBytes(const TOESHeader& header, const TRawField&
     return reinterpret_cast<const std::uint8_t*>(&header) + field.Offset;
 }
 
-}  // namespace korimo::exporter
+}  // namespace korimo

@@ -1,6 +1,6 @@
-#include "export/raw_fields.h"
+#include "korimolib/raw_fields.h"
 
-namespace korimo::exporter {
+namespace korimo {
 
 namespace {
 constexpr TRawField Int(const char* name, const char* keyword, std::size_t offset) {
@@ -62,4 +62,4 @@ const std::array<TRawField, kRawFieldCount> kRawFields = {{
     Bytes("Bem4", "OESBEM4", offsetof(TOESHeader, Bem) + 3 * kRemarkLength, kRemarkLength),
 }};
 
-}  // namespace korimo::exporter
+}  // namespace korimo

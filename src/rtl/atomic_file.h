@@ -3,7 +3,9 @@
 // systems), which Commit syncs to the disk and renames onto the final name; the folder is synced
 // after the rename, so that the new name survives a power cut as well. A file that is not
 // committed is removed. An interrupted run or a full disk therefore never leaves a half-written
-// file under the final name.
+// file under the final name. An output that its owner can make again (a thumbnail in a file
+// manager's cache) may skip the syncs: it is still never seen half-written, but a power cut may
+// lose it.
 //
 // The temporary file is named "." + the final name + "." + six random letters and digits
 // (".m42.fits.fM34Sa"); where that name would be too long for the file system, the final name in
@@ -11,14 +13,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "export/export_errors.h"
+#include "rtl/errors.h"
 
-namespace korimo::exporter {
+namespace korimo::rtl {
 
 // The folders into which files were committed (or folders made) whose new entries still have to
 // reach the disk: a batch that writes many files into one folder syncs that folder once, after
@@ -40,10 +43,14 @@ private:
     std::set<std::string> folders_;
 };
 
+// Whether a committed file is on the disk when Commit returns (Durable), or only complete under
+// its final name (Remakeable: no syncs, for outputs that their owner can make again).
+enum class TDurability { Durable, Remakeable };
+
 class TAtomicFile {
 public:
     // finalPath: the name the file gets on Commit, a byte string as the file system names it.
-    explicit TAtomicFile(std::string finalPath);
+    explicit TAtomicFile(std::string finalPath, TDurability durability = TDurability::Durable);
     // Removes the temporary file unless it was committed.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -52,26 +59,28 @@ public:
     // Creates the temporary file beside the final one, with the permissions a new file gets
     // (0666 less the umask). Raises EOutputError when it cannot.
     void Open();
-    // Appends size bytes. Raises EOutputError when they cannot all be written (a full disk).
+    // Appends size bytes. Raises EOutputError when they cannot all be written (a full disk), or
+    // when the file is not open.
     void Write(const void* data, std::size_t size);
+    // Writes size bytes at offset (bytes from the file's start), over bytes appended before (a
+    // header completed once the data behind it is known); the end of the file does not move
+    // unless the bytes reach beyond it. Raises EOutputError as Write does.
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Syncs the temporary file to the disk, closes it and gives it the final name. Without
     // overwrite an existing file of that name is kept and EOutputError kMsgOutputExists is raised;
     // the test and the rename are one step, so a file that appears meanwhile is never replaced
     // either. Then the folder is synced, or, with folders, noted there for the caller to sync
     // once after its last file (EOutputError when that sync fails: the file stands complete
-    // under its final name, but may not survive a power cut).
+    // under its final name, but may not survive a power cut). A Remakeable file is renamed
+    // without either sync, and its folder is not noted.
     void Commit(bool overwrite, TFolderSyncs* folders = nullptr);
-
-    const std::string& FinalPath() const { return finalPath_; }
-    const std::string& TemporaryPath() const { return temporaryPath_; }
-    // The temporary file's descriptor while it is open, for writers that want it; -1 otherwise.
-    int Descriptor() const { return fd_; }
 
 private:
     void Discard() noexcept;
     void Forget() noexcept;
 
     std::string finalPath_;
+    TDurability durability_;
     std::string temporaryPath_;
     int fd_ = -1;
     int slot_ = -1;  // in the list of temporary files in progress, -1 when none
@@ -98,4 +107,4 @@ void RemoveTemporaryFiles() noexcept;
 // sees how it ended (a shell's status 128 + the signal's number: 130, 143).
 void RemoveTemporaryFilesOnSignals();
 
-}  // namespace korimo::exporter
+}  // namespace korimo::rtl

@@ -1,4 +1,4 @@
-#include "export/atomic_file.h"
+#include "rtl/atomic_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ extern "C" int rename(const char* from, const char* to) {
 
 namespace {
 
-using korimo::exporter::EOutputError;
-using korimo::exporter::TAtomicFile;
+using korimo::rtl::EOutputError;
+using korimo::rtl::TAtomicFile;
 using korimo::testing::ReadFile;
 using korimo::testing::TTempDir;
 using korimo::testing::WriteFile;
@@ -131,6 +131,36 @@ TEST(AtomicFile, AnExistingFileIsKeptUnlessOverwriteIsAsked) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"m42.fits"});
 }
 
+TEST(AtomicFile, WriteAtWritesOverBytesAppendedBeforeAndAppendingGoesOnAtTheEnd) {
+    TTempDir dir;
+    const std::string path = dir.File("m42.fits");
+    TAtomicFile file(path);
+    file.Open();
+    WriteText(file, "SIMPLE  = F");
+    file.WriteAt(10, "T", 1);
+    WriteText(file, " / conforms");
+    file.Commit(false);
+    const std::vector<std::uint8_t> bytes = ReadFile(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "SIMPLE  = T / conforms");
+}
+
+TEST(AtomicFile, WritingAFileThatIsNotOpenIsAnError) {
+    TTempDir dir;
+    TAtomicFile file(dir.File("m42.fits"));
+    const std::string expected =
+        "Die Datei kann nicht geschrieben werden: Die Datei ist nicht ge\xF6"
+        "ffnet";
+    for (const bool positioned : {false, true}) {
+        try {
+            positioned ? file.WriteAt(0, "x", 1) : file.Write("x", 1);
+            ADD_FAILURE() << "written " << positioned;
+        } catch (const EOutputError& e) {
+            EXPECT_EQ(e.Message(), expected) << positioned;
+        }
+    }
+    EXPECT_TRUE(Entries(dir).empty());
+}
+
 TEST(AtomicFile, AMissingFolderIsAnError) {
     TTempDir dir;
     TAtomicFile file(dir.File("no-such-folder/m42.fits"));
@@ -184,14 +214,26 @@ TEST(AtomicFile, AFullDiskLeavesNeitherAFinalNorATemporaryFile) {
     EXPECT_EXIT(WriteTooMuchAndExit(dir), ::testing::ExitedWithCode(0), "");
 }
 
+// The path of the temporary file in progress in folder: its one hidden entry.
+std::string TheTemporaryFile(const std::filesystem::path& folder) {
+    std::vector<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) hidden.push_back((folder / name).string());
+    }
+    EXPECT_EQ(hidden.size(), 1u) << folder;
+    return hidden.empty() ? std::string() : hidden.front();
+}
+
 // Writes text to path through a TAtomicFile and commits it (replacing, as the viewer does),
 // noting its folder in folders when given. Returns the temporary file's path.
 std::string WriteThrough(const std::string& path, const std::string& text,
-                         korimo::exporter::TFolderSyncs* folders = nullptr) {
-    TAtomicFile file(path);
+                         korimo::rtl::TFolderSyncs* folders = nullptr,
+                         korimo::rtl::TDurability durability = korimo::rtl::TDurability::Durable) {
+    TAtomicFile file(path, durability);
     file.Open();
     WriteText(file, text);
-    const std::string temporary = file.TemporaryPath();
+    const std::string temporary = TheTemporaryFile(std::filesystem::path(path).parent_path());
     file.Commit(true, folders);
     return temporary;
 }
@@ -206,10 +248,26 @@ TEST(AtomicFile, TheDataIsOnTheDiskBeforeTheNameAndTheNameBeforeTheCommitReturns
                                                "fsync " + folder}));
 }
 
+// A thumbnail's cache is its owner's to remake: the file is renamed complete, without a sync.
+TEST(AtomicFile, ARemakeableFileIsRenamedWithoutSyncs) {
+    TTempDir dir;
+    korimo::rtl::TFolderSyncs folders;
+    std::string temporary;
+    const auto calls = NotedCalls([&] {
+        temporary = WriteThrough(dir.File("m42.png"), "PNG", &folders,
+                                 korimo::rtl::TDurability::Remakeable);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"rename " + temporary + " " + dir.File("m42.png")}));
+    EXPECT_TRUE(NotedCalls([&] { EXPECT_TRUE(folders.SyncAll().empty()); }).empty())
+        << "its folder is not noted either";
+    const std::vector<std::uint8_t> bytes = ReadFile(dir.File("m42.png"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "PNG");
+}
+
 TEST(AtomicFile, ABatchSyncsEachFolderOnceAfterItsLastFile) {
     TTempDir dir;
     std::filesystem::create_directories(dir.Path() / "sub");
-    korimo::exporter::TFolderSyncs folders;
+    korimo::rtl::TFolderSyncs folders;
     std::vector<std::string> expected;
     auto calls = NotedCalls([&] {
         for (const std::string name : {"a.fits", "sub/b.fits", "c.fits"}) {
@@ -227,7 +285,7 @@ TEST(AtomicFile, ABatchSyncsEachFolderOnceAfterItsLastFile) {
 }
 
 TEST(AtomicFile, AFolderThatCannotBeSyncedIsReported) {
-    korimo::exporter::TFolderSyncs folders;
+    korimo::rtl::TFolderSyncs folders;
     folders.Add("/no/such/folder");
     const auto failures = folders.SyncAll();
     ASSERT_EQ(failures.size(), 1u);
@@ -271,7 +329,7 @@ TEST(AtomicFile, ANameUpToTheFileSystemsLimitWorks) {
         TAtomicFile file(dir.File(c.Final));
         file.Open();
         const std::string temporary =
-            std::filesystem::path(file.TemporaryPath()).filename().string();
+            std::filesystem::path(TheTemporaryFile(dir.Path())).filename().string();
         EXPECT_LE(temporary.size(), std::max<std::size_t>(c.Final.size(), 247 + 8)) << c.Name;
         // Hidden, the final name's beginning, and six random characters.
         const std::string kept = temporary.substr(1, temporary.size() - 8);
@@ -286,7 +344,7 @@ TEST(AtomicFile, ANameUpToTheFileSystemsLimitWorks) {
 // Opens an output under handlers of the ending signals and raises signal while it is in
 // progress.
 void RaiseWhileWriting(const TTempDir& dir, int signal) {
-    korimo::exporter::RemoveTemporaryFilesOnSignals();
+    korimo::rtl::RemoveTemporaryFilesOnSignals();
     TAtomicFile first(dir.File("m13.fits"));
     first.Open();
     TAtomicFile second(dir.File("m42.fits"));

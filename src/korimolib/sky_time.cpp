@@ -1,8 +1,8 @@
-#include "export/sky_time.h"
+#include "korimolib/sky_time.h"
 
 #include <cmath>
 
-namespace korimo::exporter {
+namespace korimo {
 
 namespace {
 bool IsLeapYear(int year) {
@@ -55,4 +55,4 @@ long double TimeOfDayDifference(long double a, long double b) {
     return d;
 }
 
-}  // namespace korimo::exporter
+}  // namespace korimo

@@ -1,0 +1,27 @@
+// What korimo-cli's commands share on the command line: the printing of the program's texts, the
+// report of an error, and the checks of the options' values with German messages.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <string>
+
+namespace korimo::cli {
+
+// A text of the program (Windows-1252) as it is printed: UTF-8, safe for a terminal.
+std::string Printable(const std::string& cp1252);
+
+// Writes the message of error on standard error as the message box shows it: with a full stop.
+void ReportError(const std::exception_ptr& error);
+
+// A CLI11 check of a whole number from lowest to highest.
+CLI::Validator WholeNumber(int lowest, int highest);
+
+// A CLI11 check of a folder's name: not empty.
+CLI::Validator FolderName();
+
+// Gives app German help: the labels of CLI11's help, the group of the options, the help flag.
+// For the program and for each of its subcommands, before their options are added.
+void SetGermanHelp(CLI::App& app);
+
+}  // namespace korimo::cli

@@ -1,0 +1,93 @@
+#include "rtl/messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rtl/cp1252.h"
+#include "rtl/number_text.h"
+#include "rtl/version.h"
+
+namespace korimo::rtl {
+
+std::string WithDetail(const std::string& lead, const std::string& detail) {
+    return lead + " (" + detail + ")";
+}
+
+std::string UnsupportedTypLine(std::int32_t Typ) {
+    return "Pixeltyp " + FormatInt(Typ) + " wird nicht unterst\xFCtzt";
+}
+
+std::string NoStarText(double radius) {
+    return "Kein Stern im Umkreis von " +
+           FormatInt(static_cast<int>(std::lround(std::min(radius, 1e9)))) +
+           " Pixeln (nichts liegt 5 Sigma \xFC"
+           "ber dem Hintergrund)";
+}
+
+std::string Quoted(const std::string& given) {
+    return kOpeningQuote + FileNameToCp1252(given) + kClosingQuote;
+}
+
+std::string BadSourceDateEpoch(const std::string& value, long long latest) {
+    return "SOURCE_DATE_EPOCH muss eine ganze Zahl von Sekunden seit 1970 sein, von 0 bis " +
+           std::to_string(latest) + " (Ende des Jahres 9999), nicht " + Quoted(value);
+}
+
+std::string NotAWholeNumber(const std::string& value, int lowest, int highest) {
+    return Quoted(value) + " ist keine ganze Zahl von " + std::to_string(lowest) + " bis " +
+           std::to_string(highest);
+}
+
+std::string SameOutput(const std::string& output, const std::string& first) {
+    return "dieselbe Zieldatei " + output + " wie " + first;
+}
+
+std::string VersionLine(const std::string& program) {
+    return program + " " + kKorimoVersion;
+}
+
+std::string BatchProgress(std::size_t done, std::size_t total, double perSecond) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%zu von %zu Dateien, %.1f Dateien/s", done, total, perSecond);
+    return line;
+}
+
+std::string CannotShowText(const std::string& fileName, const std::string& reason) {
+    return fileName + ": " + reason;
+}
+
+std::string PixelText(int x, int y, const std::string& value) {
+    std::string text = "x " + FormatInt(x) + "   y " + FormatInt(y);
+    if (!value.empty()) text += "   Wert " + value;
+    return text;
+}
+
+std::string ZoomText(const std::string& percent) {
+    return "Zoom " + percent + " %";
+}
+
+std::string FrameText(const std::string& fileName, bool marked, bool showsMarked) {
+    if (showsMarked) {
+        return fileName +
+               " (markiertes Bild, B kehrt zur\xFC"
+               "ck)";
+    }
+    if (marked) return fileName + " (B zeigt das markierte Bild)";
+    return fileName;
+}
+
+std::string MarkedText(const std::string& fileName) {
+    return "Markiert: " + fileName;
+}
+
+std::string SavedText(const std::string& path) {
+    return "Gespeichert: " + path;
+}
+
+std::string RectangleText(int x0, int x1, int y0, int y1) {
+    return "Rechteck x " + FormatInt(x0) + ".." + FormatInt(x1) + ", y " + FormatInt(y0) + ".." +
+           FormatInt(y1);
+}
+
+}  // namespace korimo::rtl
