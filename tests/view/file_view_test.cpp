@@ -290,8 +290,10 @@ TEST(FileView, AFileThatChangesAfterDetectionGetsALineThatSaysWhy) {
 namespace {
 
 bool SameBytes(const korimo::rtl::TMemoryStream& a, const korimo::rtl::TMemoryStream& b) {
+    // memcmp takes no null pointer, not even for no bytes: an empty stream has no data.
     return a.Size() == b.Size() &&
-           std::memcmp(a.Data(), b.Data(), static_cast<std::size_t>(a.Size())) == 0;
+           (a.Size() == 0 ||
+            std::memcmp(a.Data(), b.Data(), static_cast<std::size_t>(a.Size())) == 0);
 }
 
 // Loading and rendering as two steps, with the pixels kept, give the view of one step: the same
@@ -344,7 +346,8 @@ TEST(FileView, LoadingThenRenderingIsTheViewAndKeepsThePixels) {
         EXPECT_EQ(loaded.Samples.Size(), 0) << "released";
         const auto file = korimo::testing::ReadFile(c.path);
         ASSERT_EQ(loaded.Pixels.Size(), static_cast<std::int64_t>(c.pixelBytes));
-        EXPECT_EQ(std::memcmp(loaded.Pixels.Data(), file.data() + 512, c.pixelBytes), 0);
+        EXPECT_TRUE(c.pixelBytes == 0 ||
+                    std::memcmp(loaded.Pixels.Data(), file.data() + 512, c.pixelBytes) == 0);
         if (loaded.Read) {
             EXPECT_EQ(std::memcmp(&loaded.Header, &header, sizeof header), 0);
             // The grey table of the preview runs from the low to the high cut.
@@ -363,7 +366,8 @@ TEST(FileView, LoadingThenRenderingIsTheViewAndKeepsThePixels) {
         EXPECT_EQ(std::memcmp(&countingHeader, &header, sizeof header), 0);
         EXPECT_EQ(counted.Samples.Size(), 0);
         ASSERT_EQ(counted.Pixels.Size(), static_cast<std::int64_t>(c.pixelBytes));
-        EXPECT_EQ(std::memcmp(counted.Pixels.Data(), file.data() + 512, c.pixelBytes), 0);
+        EXPECT_TRUE(c.pixelBytes == 0 ||
+                    std::memcmp(counted.Pixels.Data(), file.data() + 512, c.pixelBytes) == 0);
         if (!counted.Read) continue;
         EXPECT_EQ(counted.Low, loaded.Low);
         EXPECT_EQ(counted.High, loaded.High);
