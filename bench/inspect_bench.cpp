@@ -1,5 +1,6 @@
-// The image window's core on the 4096 x 4096 star-field files of Typ 9 and Typ 32: opening (raw
-// values, pyramid and the preview's display range) against the file view of the same file, the
+// The image window's core on the 4096 x 4096 star-field files of Typ 9 and Typ 32: opening (one
+// reading for the raw values and the preview's display range, then the pyramid) against the file
+// view of the same file, the
 // repaint of a 1600 x 1000 view at zooms 1/16, fit, 1, 4 and 32, a change of cuts and curve with
 // its repaint, the statistics of the whole image, and the star measurement. After the runs a
 // table of the medians, wall and CPU time beside their targets; the CPU time is the process's,
@@ -83,11 +84,15 @@ void BuildPyramid(benchmark::State& state, const TCase* c) {
     }
 }
 
-void PreviewRange(benchmark::State& state, const TCase* c) {
+// The reading alone: the pixels kept, the samples counted for the display range.
+void WindowReading(benchmark::State& state, const TCase* c) {
     for (auto _ : state) {
-        bool failed = true;
-        const TPreviewRange range = ReadPreviewRange(c->path, failed);
-        benchmark::DoNotOptimize(range);
+        korimo::TOESHeader header{};
+        korimo::view::TLoadedFile loaded;
+        korimo::view::LoadFile(c->path, header,
+                               {nullptr, korimo::view::TRecognition::OESTest, true, false}, loaded);
+        if (!loaded.Read) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(loaded.Pixels.Data());
     }
 }
 
@@ -181,9 +186,9 @@ void PrintTable(const korimo::bench::TRatioReporter& r, const std::vector<TCase>
             std::printf("\n");
         };
         line("open", "Open", 0);
-        line("  raw values", "LoadRaw", 0);
+        line("  reading", "WindowReading", 0);
         line("  pyramid", "Pyramid", 0);
-        line("  preview range (thread)", "PreviewRange", 0);
+        line("raw values alone", "LoadRaw", 0);
         line("file view", "ViewFile", 0);
         std::printf("%-26s %9.2f %9.2f   <= %5.1f\n", "open / file view",
                     r.WallSeconds(Key("Open", c.file)) / r.WallSeconds(Key("ViewFile", c.file)),
@@ -232,7 +237,7 @@ int main(int argc, char** argv) {
         add(Key("ViewFile", c.file), [&c](benchmark::State& s) { FileView(s, &c); });
         add(Key("LoadRaw", c.file), [&c](benchmark::State& s) { LoadRaw(s, &c); });
         add(Key("Pyramid", c.file), [&c](benchmark::State& s) { BuildPyramid(s, &c); });
-        add(Key("PreviewRange", c.file), [&c](benchmark::State& s) { PreviewRange(s, &c); });
+        add(Key("WindowReading", c.file), [&c](benchmark::State& s) { WindowReading(s, &c); });
         for (const auto& z : kZooms) {
             add(Key(std::string("Repaint") + z.name, c.file),
                 [&c, &z](benchmark::State& s) { Repaint(s, &c, &z); });

@@ -148,9 +148,18 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
 
 }  // namespace
 
-void AttachExportMenu(vcl::TFileListBox& fileList) {
+void AttachExportMenu(vcl::TFileListBox& fileList,
+                      std::function<void(const std::string& path)> openInImageWindow) {
     auto* menu = new QMenu(&fileList);
     menu->setObjectName("ExportMenu");
+    if (openInImageWindow) {
+        QAction* open = menu->addAction(vcl::ToQString(rtl::kMenuOpenInImageWindow));
+        QObject::connect(open, &QAction::triggered, &fileList,
+                         [&fileList, openInImageWindow = std::move(openInImageWindow)] {
+                             const std::string path = fileList.FileName();
+                             if (!path.empty()) openInImageWindow(path);
+                         });
+    }
     for (const TExport& how : kExports) {
         QAction* action = menu->addAction(vcl::ToQString(how.Entry));
         QObject::connect(action, &QAction::triggered, &fileList,
@@ -164,6 +173,11 @@ void AttachExportMenu(vcl::TFileListBox& fileList) {
                          }
                          menu->popup(fileList.viewport()->mapToGlobal(at));
                      });
+}
+
+QString AskForOutput(QWidget* parent, const QString& caption, const QString& proposed,
+                     const QString& filter) {
+    return (askForOutput ? askForOutput : AskWithDialog)(parent, caption, proposed, filter);
 }
 
 void SetAskForOutput(TAskForOutput ask) {

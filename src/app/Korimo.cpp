@@ -1,8 +1,11 @@
 #include "Korimo.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
+#include "ImageUnit.h"
 #include "IntroUnit.h"
 #include "MainUnit.h"
 #include "OESUnit.h"
@@ -26,10 +29,22 @@ int RunProgram(int argc, char** argv) {
     vcl::Application.CreateForm(HauptForm);
     vcl::Application.CreateForm(OESForm);
     vcl::Application.CreateForm(Intro);
+    vcl::Application.CreateForm(ImageForm);
     Intro->setVisible(true);
     // Qt has taken its own options out of the arguments; of the paths a file manager may pass,
-    // the first counts.
-    if (argc > 1) {
+    // the first counts. "--image FILE" shows the file in the image window too.
+    const bool image = argc > 2 && std::string_view(argv[1]) == "--image";
+    if (image) {
+        ImageForm->show();
+        OpenStartPath(argv[2]);
+        // The main window hands over what it views; a file its kind detection refuses, or a path
+        // it cannot show, the image window opens itself, to show it or to tell why not.
+        const std::string path = std::filesystem::absolute(argv[2]).lexically_normal().native();
+        std::error_code error;
+        if (!std::filesystem::equivalent(ImageForm->ShownPath(), path, error)) {
+            ImageForm->OpenFile(path);
+        }
+    } else if (argc > 1) {
         OpenStartPath(argv[1]);
     }
     vcl::Application.Run();

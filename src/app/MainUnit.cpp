@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ExportMenu.h"
+#include "ImageUnit.h"
 #include "OESUnit.h"
 #include "korimodef/korimodef.h"
 #include "vcl/application.h"
@@ -30,6 +31,7 @@ THauptForm::THauptForm() {
 
     Bild = new vcl::TImage(this);
     vcl::SetBounds(*Bild, 272, 40, 361, 289);
+    Bild->OnDblClick = [this](vcl::TObject*) { OpenImageWindow(FileListBox->FileName()); };
 
     Label1 = new vcl::TLabel(this);
     vcl::SetBounds(*Label1, 272, 8, 360, 20);
@@ -47,7 +49,7 @@ THauptForm::THauptForm() {
     vcl::SetBounds(*FileListBox, 144, 40, 121, 289);
     FileListBox->SetItemHeight(16);
     FileListBox->OnClick = [this](vcl::TObject* sender) { FileListBoxClick(sender); };
-    AttachExportMenu(*FileListBox);
+    AttachExportMenu(*FileListBox, [this](const std::string& path) { OpenImageWindow(path); });
 
     Memo = new vcl::TMemo(this);
     vcl::SetBounds(*Memo, 272, 336, 361, 137);
@@ -79,7 +81,13 @@ void THauptForm::FileListBoxClick(vcl::TObject*) {
     std::exception_ptr error;
     {
         vcl::TBusyCursor hourglass;
-        view::TFileViewResult result = view::ViewFile(FileListBox->FileName());
+        const std::string path = FileListBox->FileName();
+        // The image window, while it is open, shows the same file from the same reading.
+        const bool imageWindow = ImageForm != nullptr && ImageForm->Following() && !path.empty();
+        view::TLoadedFile loaded;
+        view::TFileViewResult result =
+            view::ViewFile(path, Header, GreyTable,
+                           {nullptr, view::TRecognition::KindDetection, imageWindow}, loaded);
         if (result.PreviewShown) {
             vcl::TBitmap bitmap;
             result.Bitmap.SetPosition(0);
@@ -95,10 +103,15 @@ void THauptForm::FileListBoxClick(vcl::TObject*) {
             }
         }
         error = result.Error;
+        if (imageWindow) ImageForm->ShowViewed(path, loaded);
     }
     if (error) {
         std::rethrow_exception(error);
     }
+}
+
+void THauptForm::OpenImageWindow(const std::string& path) {
+    if (ImageForm != nullptr && !path.empty()) ImageForm->OpenFile(path);
 }
 
 void THauptForm::Button2Click(vcl::TObject*) {

@@ -2,6 +2,8 @@
 // the summary on the right, and the buttons "Header anzeigen" and "Beenden".
 #pragma once
 
+#include <string>
+
 #include "vcl/controls.h"
 #include "vcl/file_controls.h"
 #include "vcl/forms.h"
@@ -27,6 +29,9 @@ public:
     void Button2Click(vcl::TObject* Sender);
     // Shows the header dialog filled from the header of the file last read.
     void Button1Click(vcl::TObject* Sender);
+    // Opens the image window with the file at path (a double click on the preview, the file
+    // list's menu).
+    void OpenImageWindow(const std::string& path);
 };
 
 extern THauptForm* HauptForm;

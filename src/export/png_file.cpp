@@ -113,6 +113,16 @@ void WritePng(rtl::TAtomicFile& file, const TPngLayout& layout) {
 
 }  // namespace
 
+void WriteGreyPng(rtl::TAtomicFile& file, const TGreyImage& image) {
+    TPngLayout layout;
+    layout.Width = image.Width;
+    layout.Height = image.Height;
+    layout.ColourType = PNG_COLOR_TYPE_GRAY;
+    layout.Top = image.Pixels;
+    layout.Stride = image.Width;
+    WritePng(file, layout);
+}
+
 void WritePalettePng(rtl::TAtomicFile& file, const TIndexedImage& image) {
     TPngLayout layout;
     layout.Width = image.Width;

@@ -162,25 +162,6 @@ TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed) {
     return range;
 }
 
-double RawValueOfSample(const TOESHeader& header, std::int16_t s) {
-    switch (header.Typ) {
-        case 4:
-            return s / 15.0;
-        case 9:
-            return s;
-        default: {
-            long double factor = 4096;
-            if (header.Typ == 32) {
-                const long double d = static_cast<long double>(header.Maximum) -
-                                      static_cast<long double>(header.Minimum);
-                if (!(std::fabs(d) <= 0.001L)) factor = static_cast<float>(4096.0L / d);
-            }
-            const long double absMinimum = std::fabs(static_cast<long double>(header.Minimum));
-            return static_cast<double>(static_cast<long double>(s / 3) / factor - absMinimum);
-        }
-    }
-}
-
 TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range) {
     return {RawValueOfSample(header, range.low), RawValueOfSample(header, range.high)};
 }

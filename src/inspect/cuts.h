@@ -68,19 +68,9 @@ struct TPreviewRange {
 // Failed is true when the reader fails quietly; its errors (end of file, floating-point) pass.
 TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed);
 
-// The raw value whose sample is the start of sample s, through the inverse of the reader's
-// conversion for the image's type:
-//   Typ 4:  s / 15 (samples are 15 v);
-//   Typ 9:  s (samples are v limited to 0..32766; sample 0 stands for every v <= 0 and is given
-//           as 0, sample 32766 for 32766 and 32767 and is given as 32766);
-//   Typ 32 and 34: the smallest x with trunc((|Minimum| + x) factor) = s / 3, that is
-//           (s / 3) / factor - |Minimum|, with the factor of the reader (4096 for Typ 34; for
-//           Typ 32 4096 / (Maximum - Minimum) held as float32, or 4096 when |Maximum - Minimum|
-//           <= 0.001), in extended precision.
-double RawValueOfSample(const TOESHeader& header, std::int16_t s);
-
-// The preview's range as raw cuts: RawValueOfSample of its low and its high cut. With the
-// linear curve the window's first picture then looks as the main window's preview.
+// The preview's range as raw cuts: the reader's RawValueOfSample (korimolib/oes_reader.h) of its
+// low and its high cut. With the linear curve the window's first picture then looks as the main
+// window's preview.
 TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range);
 
 }  // namespace korimo::inspect

@@ -1,7 +1,9 @@
 #include "inspect/inspect_image.h"
 
 #include <cmath>
-#include <future>
+#include <exception>
+#include <stdexcept>
+#include <utility>
 
 #include "rtl/errors.h"
 
@@ -15,44 +17,54 @@ TCuts TInspectImage::FirstCuts() const {
     return z;
 }
 
+void MakeInspectImage(view::TLoadedFile& Loaded, TInspectImage& Image) {
+    if (!Loaded.Read) throw std::logic_error("MakeInspectImage: the file was not read");
+    TInspectImage image;
+    if (!RawImageFromPixels(Loaded.Header, std::move(Loaded.Pixels), image.raw))
+        throw std::logic_error("MakeInspectImage: the file read is no image");
+    image.pyramid = TPyramid(image.raw);
+    image.previewKnown = true;
+    image.preview = {Loaded.Low, Loaded.High};
+    Image = std::move(image);
+}
+
 namespace {
 
-struct TPreviewRead {
-    TPreviewRange range;
-    bool failed = true;
-    bool known = false;  // false also when the reader cannot convert a value
-};
+bool IsInvalidOp(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const rtl::EInvalidOp&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 }  // namespace
 
-bool OpenInspectImage(const std::string& Path, TInspectImage& Image) {
-    auto preview = std::async(std::launch::async, [&Path] {
-        TPreviewRead read;
-        try {
-            read.range = ReadPreviewRange(Path, read.failed);
-            read.known = !read.failed;
-        } catch (const rtl::EInvalidOp&) {
-            // A value the reader cannot convert: the raw values are shown all the same.
-            read.failed = false;
-        }
-        return read;
-    });
-    TInspectImage image;
-    bool loaded = false;
-    try {
-        loaded = LoadRawImage(Path, image.raw);
-        if (loaded) image.pyramid = TPyramid(image.raw);
-    } catch (...) {
-        preview.wait();
-        throw;
+bool OpenInspectImage(const std::string& Path, TInspectImage& Image, std::string* Refusal) {
+    TOESHeader header{};
+    view::TLoadedFile loaded;
+    const view::TFileViewResult result =
+        view::LoadFile(Path, header, {nullptr, view::TRecognition::OESTest, true, false}, loaded);
+    if (loaded.Read) {
+        MakeInspectImage(loaded, Image);
+        return true;
     }
-    const TPreviewRead read = preview.get();
-    // The reader refusing a file that the raw loader took means it changed in between.
-    if (!loaded || read.failed) return false;
-    image.previewKnown = read.known;
-    image.preview = read.range;
-    Image = std::move(image);
-    return true;
+    if (result.Error && IsInvalidOp(result.Error)) {
+        // A value the reader cannot convert: the raw values are shown all the same.
+        TInspectImage image;
+        if (!LoadRawImage(Path, image.raw)) {  // it changed meanwhile
+            if (Refusal != nullptr) *Refusal = RefusalLineAfterFailedRead(Path);
+            return false;
+        }
+        image.pyramid = TPyramid(image.raw);
+        Image = std::move(image);
+        return true;
+    }
+    if (result.Error) std::rethrow_exception(result.Error);
+    if (Refusal != nullptr && !result.MemoLines.empty()) *Refusal = result.MemoLines.front();
+    return false;
 }
 
 }  // namespace korimo::inspect

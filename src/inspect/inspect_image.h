@@ -1,8 +1,7 @@
 // An image opened for the image window: its raw values, the pyramid for drawing it reduced and
-// the main window's display range for the first cuts ("Vorschau"). Until the file view and the
-// image window share one reading, the display range comes from the reader and FindDisplayRange
-// themselves, read on a second thread while this one reads the raw values and builds the
-// pyramid.
+// the main window's display range for the first cuts ("Vorschau"). The file is read once, by the
+// file view's loading step with the pixels kept: the main window hands over what it has read, and
+// the window reads a file alone the same way.
 #pragma once
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "inspect/cuts.h"
 #include "inspect/pyramid.h"
 #include "inspect/raw_image.h"
+#include "view/file_view.h"
 
 namespace korimo::inspect {
 
@@ -27,10 +27,18 @@ struct TInspectImage {
     TCuts FirstCuts() const;
 };
 
-// Opens the file at Path. False, quietly, when it cannot be opened, holds no OES header or an
-// unsupported pixel type (the caller names the reason with view::RefusalLine); EInOutError
-// "Lesen nach Dateiende (EOF)" when it is shorter than its header promises. Image is changed
-// only on success.
-bool OpenInspectImage(const std::string& Path, TInspectImage& Image);
+// Makes the image of a file that view::LoadFile read with its pixels kept (Loaded.Read): takes
+// over its header, pixels and display range (Loaded's pixels are moved out) and builds the
+// pyramid. std::logic_error when Loaded does not hold a whole image's pixels.
+void MakeInspectImage(view::TLoadedFile& Loaded, TInspectImage& Image);
+
+// Opens the file at Path with one reading: view::LoadFile by the OES test, the pixels kept and the
+// samples only counted for the display range, then MakeInspectImage. False, quietly, when it cannot
+// be opened, holds no OES header or an unsupported pixel type, with the line that says why in
+// *Refusal when given; the reader's EInOutError "Lesen nach Dateiende (EOF)" when it is shorter
+// than its header promises. A float image that the reader cannot convert is read again for its raw
+// values alone (no preview). Image is changed only on success.
+bool OpenInspectImage(const std::string& Path, TInspectImage& Image,
+                      std::string* Refusal = nullptr);
 
 }  // namespace korimo::inspect

@@ -21,6 +21,7 @@ public:
     std::int64_t Count() const { return count_; }          // counted values
     std::int64_t NonFinite() const { return nonFinite_; }  // float values left out
     const TPixelRect& Rect() const { return rect_; }
+    const TRawImage& Image() const { return image_; }
 
     // The values of rank k and k + 1 among the counted values in ascending order (rank 0 the
     // smallest); the second is the first again at the last rank. 0 <= k < Count(), else

@@ -83,6 +83,16 @@ bool RawImageFromBytes(std::span<const std::uint8_t> Bytes, TRawImage& Image) {
     return true;
 }
 
+bool RawImageFromPixels(const TOESHeader& Header, rtl::TMemoryStream&& Pixels, TRawImage& Image) {
+    TRawImage image;
+    if (!image.TakeHeader(Header)) return false;
+    if (Pixels.Size() < static_cast<std::int64_t>(image.PixelBytes()))
+        throw std::logic_error("RawImageFromPixels: fewer pixels than the header's image");
+    image.pixels_ = std::move(Pixels);
+    Image = std::move(image);
+    return true;
+}
+
 TRawImage TRawImage::FromValues(std::int32_t Typ, int Width, int Height,
                                 std::span<const std::uint8_t> RawBytes) {
     TOESHeader header{};

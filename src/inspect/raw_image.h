@@ -89,6 +89,8 @@ public:
 private:
     friend bool LoadRawImage(rtl::TByteFile& File, TRawImage& Image);
     friend bool RawImageFromBytes(std::span<const std::uint8_t> Bytes, TRawImage& Image);
+    friend bool RawImageFromPixels(const TOESHeader& Header, rtl::TMemoryStream&& Pixels,
+                                   TRawImage& Image);
     void CheckType(std::size_t size, bool isFloat) const;
     // Takes the header: false when it is no OES header or of an unsupported type.
     bool TakeHeader(const TOESHeader& header);
@@ -110,5 +112,10 @@ bool LoadRawImage(const std::string& Path, TRawImage& Image);
 
 // The same from the bytes of a whole file.
 bool RawImageFromBytes(std::span<const std::uint8_t> Bytes, TRawImage& Image);
+
+// The image of Header whose pixel area the reader has kept (ReadOESFileKeepingPixels): Pixels is
+// taken over, not copied. False, quietly, for a header that is no OES header or of an unsupported
+// pixel type; std::logic_error when Pixels holds fewer bytes than the header's image.
+bool RawImageFromPixels(const TOESHeader& Header, rtl::TMemoryStream&& Pixels, TRawImage& Image);
 
 }  // namespace korimo::inspect

@@ -147,6 +147,16 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                 sums[static_cast<std::size_t>(c)] = s;
                 weights[static_cast<std::size_t>(c)] = w;
             }
+        } else if (ty.n == 1) {
+            for (int c = 0; c < span; ++c) {
+                sums[static_cast<std::size_t>(c)] = w0 * static_cast<float>(r[0][c]);
+            }
+        } else if (ty.n == 2) {
+            // The common case below 1:1: a device row across two cell rows.
+            for (int c = 0; c < span; ++c) {
+                sums[static_cast<std::size_t>(c)] =
+                    w0 * static_cast<float>(r[0][c]) + w1 * static_cast<float>(r[1][c]);
+            }
         } else {
             for (int c = 0; c < span; ++c) {
                 sums[static_cast<std::size_t>(c)] = w0 * static_cast<float>(r[0][c]) +
@@ -253,6 +263,18 @@ void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGrey
         throw;
     }
     second.get();
+}
+
+void RenderWholeGrey(const TRawImage& image, const TPyramid& pyramid, const TGreyMapping& mapping,
+                     std::vector<std::uint8_t>& grey) {
+    TRendered out;
+    RenderViewport(image, pyramid, mapping, {0.5, 0.5, 1, image.Width(), image.Height(), 0}, out);
+    const TRgbPalette plain = MakePalette(TPaletteKind::Grey);
+    std::uint8_t table[256];
+    for (std::size_t i = 0; i < 256; ++i) table[i] = plain[i][0];
+    table[kNonFiniteIndex] = 0;
+    for (std::uint8_t& index : out.indices) index = table[index];
+    grey = std::move(out.indices);
 }
 
 }  // namespace korimo::inspect

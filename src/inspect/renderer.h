@@ -52,4 +52,10 @@ struct TRendered {
 void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGreyMapping& mapping,
                     const TViewport& viewport, TRendered& out);
 
+// The whole image at full resolution as 8-bit grey, one byte a pixel, rows from the first of the
+// file: each pixel's grey level (mapping) as plain grey, round(255 level / 254); a non-finite
+// pixel 0. What the window saves as a grey PNG.
+void RenderWholeGrey(const TRawImage& image, const TPyramid& pyramid, const TGreyMapping& mapping,
+                     std::vector<std::uint8_t>& grey);
+
 }  // namespace korimo::inspect

@@ -10,8 +10,12 @@
 namespace korimo::inspect {
 
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect) {
-    rect = image.Clip(rect.Ordered());
-    const TOrderedValues values(image, rect);
+    return ComputeStatistics(TOrderedValues(image, image.Clip(rect.Ordered())));
+}
+
+TStatistics ComputeStatistics(const TOrderedValues& values) {
+    const TRawImage& image = values.Image();
+    const TPixelRect& rect = values.Rect();
     TStatistics st;
     st.count = values.Count();
     st.nonfinite = values.NonFinite();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "inspect/order_statistics.h"
 #include "inspect/raw_image.h"
 
 namespace korimo::inspect {
@@ -29,5 +30,8 @@ struct TStatistics {
 
 // The statistics of rect (corners inclusive, in any order, clipped to the image).
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect);
+
+// The same of values already counted (their image and rectangle), with no second pass to count.
+TStatistics ComputeStatistics(const TOrderedValues& values);
 
 }  // namespace korimo::inspect

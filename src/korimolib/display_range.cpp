@@ -9,34 +9,53 @@
 
 namespace korimo {
 
-namespace {
+bool TSampleCounts::Count(const std::uint8_t* Samples, std::int64_t count) {
+    std::uint64_t sign = 0;
+    std::int64_t i = 0;
+    std::uint32_t* bins = bins_.data();
+    for (; i + 4 <= count; i += 4) {
+        // Four samples per load, counted one after the other.
+        std::uint64_t four;
+        std::memcpy(&four, Samples + 2 * i, 8);
+        sign |= four;
+        ++bins[four & 0x7FFF];
+        ++bins[(four >> 16) & 0x7FFF];
+        ++bins[(four >> 32) & 0x7FFF];
+        ++bins[(four >> 48) & 0x7FFF];
+    }
+    for (; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, Samples + 2 * i, 2);
+        sign |= v;
+        ++bins[v & 0x7FFF];
+    }
+    total_ += count;
+    // A sample outside, which no reader writes, is either negative (bit 15) or lands in the last
+    // bin.
+    return (sign & 0x8000800080008000ull) == 0 && bins_[32767] == 0;
+}
 
-// One count per value of the low 15 bits of a sample; bin 32767 holds no sample.
-using TBins = std::array<std::uint32_t, 32768>;
-
-// The cuts of the count samples in bins: the first value at which more than 1 % of them are
-// counted, and the first at which more than 99 % are. Without samples, Low = 32766 and High = 0.
-void CutsOf(const TBins& bins, std::int64_t count, std::int16_t& Low, std::int16_t& High) {
+void TSampleCounts::Cuts(std::int16_t& Low, std::int16_t& High) const {
     // The smallest and the largest sample are the first and the last bin in use.
     std::int16_t smallest = SampleMax;
     std::int16_t largest = 0;
-    if (count > 0) {
+    if (total_ > 0) {
         int first = 0;
-        while (bins[static_cast<std::size_t>(first)] == 0) ++first;
+        while (bins_[static_cast<std::size_t>(first)] == 0) ++first;
         int last = SampleMax;
-        while (bins[static_cast<std::size_t>(last)] == 0) --last;
+        while (bins_[static_cast<std::size_t>(last)] == 0) --last;
         smallest = static_cast<std::int16_t>(first);
         largest = static_cast<std::int16_t>(last);
     }
 
-    const std::int64_t n = count;
+    const std::int64_t n = total_;
     std::int16_t low = smallest;
     std::int16_t high = largest;
     bool lowFixed = false;
     bool highFixed = false;
     std::int64_t total = 0;
     for (int v = std::min(smallest, largest); v <= std::max(smallest, largest); ++v) {
-        total += bins[static_cast<std::size_t>(v)];
+        total += bins_[static_cast<std::size_t>(v)];
         if (!lowFixed && 100 * total > n) {
             low = static_cast<std::int16_t>(v);
             lowFixed = true;
@@ -51,30 +70,7 @@ void CutsOf(const TBins& bins, std::int64_t count, std::int16_t& Low, std::int16
     High = high;
 }
 
-// Counts the count samples at bytes into bins, one bin per value of their low 15 bits. True when
-// every sample lies in 0..SampleMax; a sample outside, which no reader writes, is either negative
-// (bit 15) or lands in the last bin.
-bool CountSamples(const std::uint8_t* bytes, std::int64_t count, TBins& bins) {
-    std::uint64_t sign = 0;
-    std::int64_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        // Four samples per load, counted one after the other.
-        std::uint64_t four;
-        std::memcpy(&four, bytes + 2 * i, 8);
-        sign |= four;
-        ++bins[four & 0x7FFF];
-        ++bins[(four >> 16) & 0x7FFF];
-        ++bins[(four >> 32) & 0x7FFF];
-        ++bins[(four >> 48) & 0x7FFF];
-    }
-    for (; i < count; ++i) {
-        std::uint16_t v;
-        std::memcpy(&v, bytes + 2 * i, 2);
-        sign |= v;
-        ++bins[v & 0x7FFF];
-    }
-    return (sign & 0x8000800080008000ull) == 0 && bins[32767] == 0;
-}
+namespace {
 
 // The number of samples of Rows x Columns, after checking that Samples holds them; a stream that
 // is too short raises EStreamReadError with the position at its last whole sample.
@@ -94,11 +90,11 @@ std::int64_t SampleCount(rtl::TMemoryStream& Samples, std::int16_t Rows, std::in
 void FindDisplayRange(rtl::TMemoryStream& Samples, std::int16_t Rows, std::int16_t Columns,
                       std::int16_t& Low, std::int16_t& High) {
     const std::int64_t count = SampleCount(Samples, Rows, Columns);
-    TBins bins{};
-    const bool inside = CountSamples(Samples.Data(), count, bins);
+    TSampleCounts counts;
+    const bool inside = counts.Count(Samples.Data(), count);
     Samples.SetPosition(count * 2);
     if (!inside) rtl::RaiseStreamRead();  // reported after the pass
-    CutsOf(bins, count, Low, High);
+    counts.Cuts(Low, High);
 }
 
 void FindDisplayRangeWithoutGaps(rtl::TMemoryStream& Samples, std::int16_t Rows,
@@ -106,25 +102,19 @@ void FindDisplayRangeWithoutGaps(rtl::TMemoryStream& Samples, std::int16_t Rows,
     const std::int64_t count = SampleCount(Samples, Rows, Columns);
     Samples.SetPosition(count * 2);
     const std::uint8_t* bytes = Samples.Data();
-    TBins bins{};
-    std::int64_t counted = count;
     // Most images have no gaps: counted as FindDisplayRange counts. Otherwise once more, sample
-    // by sample.
-    if (!CountSamples(bytes, count, bins)) {
-        bins.fill(0);
-        counted = 0;
-        bool outside = false;
+    // by sample, the gaps left out.
+    TSampleCounts counts;
+    if (!counts.Count(bytes, count)) {
+        counts = TSampleCounts();
         for (std::int64_t i = 0; i < count; ++i) {
             std::int16_t v;
             std::memcpy(&v, bytes + 2 * i, 2);
             if (v == kNoSample) continue;
-            outside = outside || v < 0 || v > SampleMax;
-            ++bins[static_cast<std::uint16_t>(v) & 0x7FFFu];
-            ++counted;
+            if (!counts.Count(bytes + 2 * i, 1)) rtl::RaiseStreamRead();
         }
-        if (outside) rtl::RaiseStreamRead();
     }
-    CutsOf(bins, counted, Low, High);
+    counts.Cuts(Low, High);
 }
 
 }  // namespace korimo

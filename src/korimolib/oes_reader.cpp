@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "korimolib/display_range.h"
 #include "rtl/byte_file.h"
 #include "rtl/errors.h"
 #include "rtl/extended.h"
@@ -262,13 +264,18 @@ void ConvertFloats(const std::uint8_t* In, std::int16_t* Out, std::size_t Count,
 void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::int16_t& Rows,
                  std::int16_t& Columns, std::int16_t& MinSample, std::int16_t& MaxSample,
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
-                 TRemarks& Remarks, TOESHeader& Header, bool Tolerant, bool& Failed) {
+                 TRemarks& Remarks, TOESHeader& Header, bool Tolerant, rtl::TMemoryStream* Pixels,
+                 TSampleCounts* Counts, bool& Failed) {
     MinSample = SampleMax;
     MaxSample = 0;
     YeMoDa = HoMiSe = Integration = Temperature = 0;
     for (auto& remark : Remarks) remark.clear();
     Failed = true;
     Samples.SetPosition(0);
+    if (Pixels != nullptr) {
+        Pixels->SetSize(0);
+        Pixels->SetPosition(0);
+    }
 
     rtl::TByteFile file;
     if (!file.Open(FileName)) return;
@@ -287,14 +294,10 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
     YeMoDa = Header.YeMoDa;
     HoMiSe = Header.HoMiSe;
 
-    long double factor = 4096;
+    const long double factor = FloatSampleFactor(Header);
     const long double absMinimum = std::fabs(static_cast<long double>(Header.Minimum));
-    if (Header.Typ == 32) {
-        const long double d =
-            static_cast<long double>(Header.Maximum) - static_cast<long double>(Header.Minimum);
-        if (std::isnan(d) && !Tolerant) rtl::RaiseInvalidOp();  // else a factor of NaN
-        if (!(std::fabs(d) <= 0.001L)) factor = static_cast<float>(4096.0L / d);
-    }
+    // Only a difference Maximum - Minimum that is not a number makes the factor none.
+    if (std::isnan(factor) && !Tolerant) rtl::RaiseInvalidOp();
 
     if (Rows > 0 && Columns > 0) {
         const auto rowSamples = static_cast<std::size_t>(Columns);
@@ -304,17 +307,30 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
         const std::int64_t available = std::max<std::int64_t>(0, file.Size() - 512);
         const std::int64_t rowsInFile =
             std::min<std::int64_t>(Rows, available / static_cast<std::int64_t>(rowBytes));
-        Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
+        // Samples that are counted go through one row's room.
+        std::unique_ptr<std::int16_t[]> countedRow;
+        if (Counts != nullptr) {
+            countedRow = std::make_unique_for_overwrite<std::int16_t[]>(rowSamples);
+        } else {
+            Samples.Reserve(rowsInFile * static_cast<std::int64_t>(rowSamples) * 2);
+        }
+        if (Pixels != nullptr) Pixels->Reserve(rowsInFile * static_cast<std::int64_t>(rowBytes));
 
         // Whole rows are fetched a block at a time into a buffer of fixed size (one row when a
-        // row is larger): fewer read calls than one per row, the same result. A block that ends
-        // early still has its complete rows converted before the end-of-file error.
+        // row is larger), or straight into Pixels where they are kept: fewer read calls than one
+        // per row, the same result. A block that ends early still has its complete rows
+        // converted before the end-of-file error.
         const std::size_t rowsPerBlock = std::max<std::size_t>(1, kReadBlockBytes / rowBytes);
-        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerBlock * rowBytes);
+        std::unique_ptr<std::uint8_t[]> buffer;
+        if (Pixels == nullptr) {
+            buffer = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerBlock * rowBytes);
+        }
         TSampleRange range;
         const auto convertRow = [&](const std::uint8_t* in) {
             const std::int64_t rowStart = Samples.Position();
-            auto* out = reinterpret_cast<std::int16_t*>(Samples.WriteSpan(rowSamples * 2));
+            auto* out = Counts != nullptr
+                            ? countedRow.get()
+                            : reinterpret_cast<std::int16_t*>(Samples.WriteSpan(rowSamples * 2));
             std::size_t converted = rowSamples;
             try {
                 switch (bytesPerSample) {
@@ -332,20 +348,34 @@ void ReadSamples(const std::string& FileName, rtl::TMemoryStream& Samples, std::
             } catch (...) {
                 // Keep the samples before the failing value and nothing after it. range holds
                 // exactly those of this row: a raise comes before its value is added.
-                const std::int64_t end = rowStart + static_cast<std::int64_t>(converted) * 2;
-                Samples.SetSize(end);
-                Samples.SetPosition(end);
+                if (Counts == nullptr) {
+                    const std::int64_t end = rowStart + static_cast<std::int64_t>(converted) * 2;
+                    Samples.SetSize(end);
+                    Samples.SetPosition(end);
+                }
                 MinSample = range.smallest;
                 MaxSample = range.largest;
                 throw;
             }
             MinSample = range.smallest;
             MaxSample = range.largest;
+            if (Counts != nullptr && !Counts->Count(reinterpret_cast<const std::uint8_t*>(out),
+                                                    static_cast<std::int64_t>(rowSamples))) {
+                throw std::logic_error("ReadOESFileCounting: a sample outside 0..SampleMax");
+            }
         };
         for (std::size_t remaining = static_cast<std::size_t>(Rows); remaining > 0;) {
             const std::size_t wanted = std::min(rowsPerBlock, remaining);
-            const std::size_t complete = file.ReadSome(block.get(), wanted * rowBytes) / rowBytes;
-            for (std::size_t r = 0; r < complete; ++r) convertRow(block.get() + r * rowBytes);
+            std::uint8_t* block = buffer.get();
+            if (Pixels != nullptr) block = Pixels->WriteSpan(wanted * rowBytes);
+            const std::size_t complete = file.ReadSome(block, wanted * rowBytes) / rowBytes;
+            if (Pixels != nullptr && complete < wanted) {
+                // Keep the complete rows only.
+                const std::int64_t end =
+                    Pixels->Position() - static_cast<std::int64_t>((wanted - complete) * rowBytes);
+                Pixels->SetSize(end);
+            }
+            for (std::size_t r = 0; r < complete; ++r) convertRow(block + r * rowBytes);
             if (complete < wanted) rtl::RaiseEndOfFile();
             remaining -= wanted;
         }
@@ -360,7 +390,27 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
                  TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
     ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
-                Temperature, Remarks, Header, false, Failed);
+                Temperature, Remarks, Header, false, nullptr, nullptr, Failed);
+}
+
+void ReadOESFileKeepingPixels(const std::string& FileName, rtl::TMemoryStream& Samples,
+                              rtl::TMemoryStream& Pixels, std::int16_t& Rows, std::int16_t& Columns,
+                              std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                              float& HoMiSe, float& Integration, float& Temperature,
+                              TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
+    ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
+                Temperature, Remarks, Header, false, &Pixels, nullptr, Failed);
+}
+
+void ReadOESFileCounting(const std::string& FileName, rtl::TMemoryStream& Pixels,
+                         TSampleCounts& Counts, std::int16_t& Rows, std::int16_t& Columns,
+                         std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                         float& HoMiSe, float& Integration, float& Temperature, TRemarks& Remarks,
+                         TOESHeader& Header, bool& Failed) {
+    Counts = TSampleCounts();
+    rtl::TMemoryStream none;
+    ReadSamples(FileName, none, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
+                Temperature, Remarks, Header, false, &Pixels, &Counts, Failed);
 }
 
 void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Samples,
@@ -368,7 +418,30 @@ void ReadOESFileTolerant(const std::string& FileName, rtl::TMemoryStream& Sample
                          std::int16_t& MaxSample, float& YeMoDa, float& HoMiSe, float& Integration,
                          float& Temperature, TRemarks& Remarks, TOESHeader& Header, bool& Failed) {
     ReadSamples(FileName, Samples, Rows, Columns, MinSample, MaxSample, YeMoDa, HoMiSe, Integration,
-                Temperature, Remarks, Header, true, Failed);
+                Temperature, Remarks, Header, true, nullptr, nullptr, Failed);
+}
+
+long double FloatSampleFactor(const TOESHeader& Header) {
+    if (Header.Typ != 32) return 4096;
+    const long double d =
+        static_cast<long double>(Header.Maximum) - static_cast<long double>(Header.Minimum);
+    if (std::isnan(d)) return d;
+    if (std::fabs(d) <= 0.001L) return 4096;
+    return static_cast<float>(4096.0L / d);
+}
+
+double RawValueOfSample(const TOESHeader& Header, std::int16_t s) {
+    switch (Header.Typ) {
+        case 4:
+            return s / 15.0;
+        case 9:
+            return s;
+        default: {
+            const long double absMinimum = std::fabs(static_cast<long double>(Header.Minimum));
+            return static_cast<double>(static_cast<long double>(s / 3) / FloatSampleFactor(Header) -
+                                       absMinimum);
+        }
+    }
 }
 
 }  // namespace korimo

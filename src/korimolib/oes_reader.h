@@ -30,6 +30,43 @@ void ReadOESFile(const std::string& FileName, rtl::TMemoryStream& Samples, std::
                  float& YeMoDa, float& HoMiSe, float& Integration, float& Temperature,
                  TRemarks& Remarks, TOESHeader& Header, bool& Failed);
 
+// ReadOESFile that also keeps the pixel area as the file holds it: Pixels receives the bytes of
+// the rows read, Rows x Columns values of the pixel type (from position 0, the stream cut to
+// them), read once and converted from there. Samples, the other outputs and the errors are
+// ReadOESFile's; after an error Pixels holds the complete rows read so far.
+void ReadOESFileKeepingPixels(const std::string& FileName, rtl::TMemoryStream& Samples,
+                              rtl::TMemoryStream& Pixels, std::int16_t& Rows, std::int16_t& Columns,
+                              std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                              float& HoMiSe, float& Integration, float& Temperature,
+                              TRemarks& Remarks, TOESHeader& Header, bool& Failed);
+
+class TSampleCounts;
+
+// ReadOESFile for a reading that needs the display range but not the samples themselves (the
+// image window's own): keeps the pixel area as ReadOESFileKeepingPixels does and counts the
+// samples into Counts (emptied first) a row at a time as they are converted, so that no stream
+// of samples is made. Counts then holds what FindDisplayRange counts of the samples
+// ReadOESFile writes; the outputs and the errors are ReadOESFile's.
+void ReadOESFileCounting(const std::string& FileName, rtl::TMemoryStream& Pixels,
+                         TSampleCounts& Counts, std::int16_t& Rows, std::int16_t& Columns,
+                         std::int16_t& MinSample, std::int16_t& MaxSample, float& YeMoDa,
+                         float& HoMiSe, float& Integration, float& Temperature, TRemarks& Remarks,
+                         TOESHeader& Header, bool& Failed);
+
+// The factor of the float rule: 4096 for Typ 34 (and any type but 32); for Typ 32
+// 4096 / (Maximum - Minimum) rounded to float32, the difference taken in extended precision, or
+// 4096 when its magnitude is at most 0.001. Not a number when the difference is not one.
+long double FloatSampleFactor(const TOESHeader& Header);
+
+// The raw value whose sample is the start of sample s, through the inverse of the conversion of
+// Header's type:
+//   Typ 4:  s / 15 (samples are 15 v);
+//   Typ 9:  s (samples are v limited to 0..32766; sample 0 stands for every v <= 0 and is given
+//           as 0, sample 32766 for 32766 and 32767 and is given as 32766);
+//   Typ 32 and 34: the smallest x with trunc((|Minimum| + x) factor) = s / 3, that is
+//           (s / 3) / FloatSampleFactor - |Minimum|, in extended precision.
+double RawValueOfSample(const TOESHeader& Header, std::int16_t s);
+
 // What ReadOESFileTolerant writes for a float value that the rule cannot convert. No reader
 // writes it otherwise (samples lie in 0..SampleMax).
 inline constexpr std::int16_t kNoSample = -1;

@@ -53,4 +53,41 @@ std::string BatchProgress(std::size_t done, std::size_t total, double perSecond)
     return line;
 }
 
+std::string CannotShowText(const std::string& fileName, const std::string& reason) {
+    return fileName + ": " + reason;
+}
+
+std::string PixelText(int x, int y, const std::string& value) {
+    std::string text = "x " + FormatInt(x) + "   y " + FormatInt(y);
+    if (!value.empty()) text += "   Wert " + value;
+    return text;
+}
+
+std::string ZoomText(const std::string& percent) {
+    return "Zoom " + percent + " %";
+}
+
+std::string FrameText(const std::string& fileName, bool marked, bool showsMarked) {
+    if (showsMarked) {
+        return fileName +
+               " (markiertes Bild, B kehrt zur\xFC"
+               "ck)";
+    }
+    if (marked) return fileName + " (B zeigt das markierte Bild)";
+    return fileName;
+}
+
+std::string MarkedText(const std::string& fileName) {
+    return "Markiert: " + fileName;
+}
+
+std::string SavedText(const std::string& path) {
+    return "Gespeichert: " + path;
+}
+
+std::string RectangleText(int x0, int x1, int y0, int y1) {
+    return "Rechteck x " + FormatInt(x0) + ".." + FormatInt(x1) + ", y " + FormatInt(y0) + ".." +
+           FormatInt(y1);
+}
+
 }  // namespace korimo::rtl

@@ -1,8 +1,9 @@
 // The program's German texts: every text that korimo, korimo-cli and korimo-thumbnailer show or
 // print, in Windows-1252, grouped by where they appear; small functions put together the texts
 // that have parts. Every layer takes its texts from here. What stays elsewhere: the captions of
-// the windows' own controls (their forms), the identification texts (korimodef), the header
-// dialog's field captions (view/header_texts), and the content of files Korimo writes.
+// the main window's, the header dialog's and the intro's own controls (their forms; the image
+// window's are here), the identification texts (korimodef), the header dialog's field captions
+// (view/header_texts), and the content of files Korimo writes.
 //
 // The rule: what a user reads is German and comes from here; a broken invariant is a
 // std::logic_error in English; a library's own text (cfitsio, libpng, CLI11, the C library) is
@@ -245,6 +246,134 @@ inline constexpr const char* kMsgPointOutside =
     "erhalb des Bildes";
 inline constexpr const char* kMsgNoBackground = "Zu wenig Hintergrund um den Stern";
 inline constexpr const char* kMsgFitFailed = "Das Sternprofil l\xE4sst sich nicht anpassen";
+
+// ---- The image window ---------------------------------------------------------------------------
+
+inline constexpr const char* kImageWindowCaption = "Bildfenster";
+// The file list's context menu's first entry.
+inline constexpr const char* kMenuOpenInImageWindow =
+    "Im Bildfenster \xF6"
+    "ffnen";
+
+// The captions of its controls, and the choices of the stretch in the order of their lists (the
+// cut rules, the transfer curves, the palettes).
+inline constexpr const char* kImageCutsCaption = "Schnitte:";
+inline constexpr const char* kImageLowCaption = "Unten:";
+inline constexpr const char* kImageHighCaption = "Oben:";
+inline constexpr const char* kImageCurveCaption = "Kurve:";
+inline constexpr const char* kImageInvertCaption = "Invertiert";
+inline constexpr const char* kImagePaletteCaption = "Palette:";
+inline constexpr const char* kImageHistogramCaption = "Histogramm (log. H\xE4ufigkeit)";
+inline constexpr const char* kImageStatisticsCaption = "Statistik";
+inline constexpr const char* kImageStarCaption = "Stern (Strg+Klick)";
+inline constexpr const char* kCutRuleNames[] = {"Vorschau", "Min/Max", "ZScale",
+                                                "99,5 %",   "99,9 %",  "Manuell"};
+inline constexpr const char* kCurveNames[] = {"Linear", "Wurzel", "Logarithmisch", "Asinh"};
+inline constexpr const char* kPaletteNames[] = {"Get\xF6nt", "Grau"};
+
+// What the picture shows instead of an image, and the status line's notes.
+inline constexpr const char* kMsgNoImageOpen =
+    "Kein Bild ge\xF6"
+    "ffnet: Doppelklick auf die Vorschau des Hauptfensters oder \x84Im Bildfenster \xF6"
+    "ffnen\x93 im Men\xFC der Dateiliste";
+inline constexpr const char* kMsgNothingMarked = "Kein Bild markiert: M markiert das gezeigte Bild";
+inline constexpr const char* kMsgNoOtherFile = "Keine weitere OES-Datei in diesem Ordner";
+inline constexpr const char* kMsgNotANumber = "Bitte eine Zahl eingeben";
+// The statistics panel while the whole image is counted.
+inline constexpr const char* kMsgCounting = "Wird berechnet \x85";
+
+// The save dialogs: the view as shown, the whole image.
+inline constexpr const char* kCaptionSaveView = "Ansicht als PNG speichern";
+inline constexpr const char* kCaptionSaveImage = "Ganzes Bild als PNG speichern";
+
+// A value that is no finite number.
+inline constexpr const char* kNoNumber = "keine Zahl";
+inline constexpr const char* kPlusInfinity = "+unendlich";
+inline constexpr const char* kMinusInfinity = "-unendlich";
+
+// "DATEI: Grund", for a file that cannot be shown.
+std::string CannotShowText(const std::string& fileName, const std::string& reason);
+// The status line: "x 12   y 40   Wert 1234" (no value outside the image), "Zoom 25 %" (the
+// figure as given), the frame shown, and the notes after M and a save.
+std::string PixelText(int x, int y, const std::string& value);
+std::string ZoomText(const std::string& percent);
+std::string FrameText(const std::string& fileName, bool marked, bool showsMarked);
+std::string MarkedText(const std::string& fileName);
+std::string SavedText(const std::string& path);
+
+// The statistics panel: what it covers, then a label per figure.
+inline constexpr const char* kStatWholeImage = "Ganzes Bild";
+// "Rechteck x X0..X1, y Y0..Y1".
+std::string RectangleText(int x0, int x1, int y0, int y1);
+inline constexpr const char* kStatCount = "Anzahl";
+inline constexpr const char* kStatMinimum = "Minimum";
+inline constexpr const char* kStatMaximum = "Maximum";
+inline constexpr const char* kStatMean = "Mittelwert";
+inline constexpr const char* kStatMedian = "Median";
+inline constexpr const char* kStatStddev = "Standardabw.";
+inline constexpr const char* kStatRobustSigma = "Robustes Sigma";
+inline constexpr const char* kStatNonFinite = "Nicht endlich";
+inline constexpr const char* kStatZScale = "ZScale";
+
+// The star panel's labels and units.
+inline constexpr const char* kStarCentreX = "Zentrum x";
+inline constexpr const char* kStarCentreY = "Zentrum y";
+inline constexpr const char* kStarPeak = "Spitze";
+inline constexpr const char* kStarAboveBackground =
+    " \xFC"
+    "ber Grund";
+inline constexpr const char* kStarBackground = "Hintergrund";
+inline constexpr const char* kStarFwhmX = "FWHM x";
+inline constexpr const char* kStarFwhmY = "FWHM y";
+inline constexpr const char* kStarFwhm = "FWHM";
+inline constexpr const char* kStarFlux = "Fluss";
+inline constexpr const char* kStarSnr = "Signal/Rauschen";
+inline constexpr const char* kUnitPixels = " Pixel";
+
+// The help (F1): its caption, what each key does, the mouse's gestures and what they do.
+inline constexpr const char* kImageHelpCaption = "Tasten des Bildfensters";
+inline constexpr const char* kKeyZoomIn =
+    "Vergr\xF6\xDF"
+    "ern (auf die n\xE4"
+    "chste Zweierpotenz)";
+inline constexpr const char* kKeyZoomOut =
+    "Verkleinern (auf die n\xE4"
+    "chste Zweierpotenz)";
+inline constexpr const char* kKeyFit = "Ganzes Bild einpassen";
+inline constexpr const char* kKeyOneToOne = "Ein Bildpixel je Bildschirmpixel";
+inline constexpr const char* kKeyPanLeft = "Ansicht nach links schieben";
+inline constexpr const char* kKeyPanRight = "Ansicht nach rechts schieben";
+inline constexpr const char* kKeyPanUp = "Ansicht nach oben schieben";
+inline constexpr const char* kKeyPanDown = "Ansicht nach unten schieben";
+inline constexpr const char* kKeyFullScreen = "Vollbild ein und aus";
+inline constexpr const char* kKeyClearMarks =
+    "Sternmessung und Rechteck l\xF6"
+    "schen";
+inline constexpr const char* kKeyMarkFrame = "Gezeigtes Bild zum Blinken markieren";
+inline constexpr const char* kKeyBlink =
+    "Zwischen markiertem und aktuellem Bild wechseln (gleicher Zoom, Ort und Schnitte)";
+inline constexpr const char* kKeyPreviousFile =
+    "Vorige OES-Datei des Ordners (das Hauptfenster folgt)";
+inline constexpr const char* kKeyNextFile =
+    "N\xE4"
+    "chste OES-Datei des Ordners (das Hauptfenster folgt)";
+inline constexpr const char* kKeyCopyView = "Ansicht kopieren";
+inline constexpr const char* kKeySaveView = kCaptionSaveView;
+inline constexpr const char* kKeySaveImage =
+    "Ganzes Bild in voller Aufl\xF6sung mit der Streckung als Graustufen-PNG speichern";
+inline constexpr const char* kKeyHelp =
+    "Diese \xDC"
+    "bersicht";
+inline constexpr const char* kGestureWheel = "Mausrad";
+inline constexpr const char* kGestureWheelZoom = "Zoomen um den Mauszeiger";
+inline constexpr const char* kGestureDrag = "Ziehen";
+inline constexpr const char* kGestureDragPan = "Bild verschieben";
+inline constexpr const char* kGestureShiftDrag = "Umschalt+Ziehen";
+inline constexpr const char* kGestureRectangle = "Statistik des Rechtecks";
+inline constexpr const char* kGestureCtrlClick = "Strg+Klick";
+inline constexpr const char* kGestureMeasureStar =
+    "Hellsten Stern in der N\xE4"
+    "he messen";
 
 // ---- korimo-thumbnailer -------------------------------------------------------------------------
 

@@ -158,6 +158,19 @@ std::string FormatGeneral(long double x, char decimalSeparator) {
     return text;
 }
 
+std::string FormatSignificant(double x, int digits, char decimalSeparator) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+    char buffer[64];
+    {
+        const TClassicNumbers classic;
+        std::snprintf(buffer, sizeof buffer, "%.*g", std::clamp(digits, 1, 17), x);
+    }
+    std::string text(buffer);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
 namespace {
 template <typename T, typename... Format>
 std::string ToChars(T x, Format... format) {

@@ -40,6 +40,12 @@ std::string FormatFixed(long double x, int width, int decimals);
 // stored value before widening it.
 std::string FormatGeneral(long double x, char decimalSeparator);
 
+// x with at most `digits` significant digits (1 to 17), in fixed form where its exponent lies
+// from -4 to digits - 1 and in exponent form otherwise, trailing zeros dropped (C's "%.*g":
+// "0.0123", "1234.5", "1.5e+20"); `decimalSeparator` stands for the decimal point. Not-finite
+// values give "INF", "-INF" or "NAN"; a caller that shows them otherwise tests them first.
+std::string FormatSignificant(double x, int digits, char decimalSeparator);
+
 // The texts of the files Korimo writes (FITS, the catalogue), and of the values decoded for them:
 // always "." as the decimal point, whatever the locale.
 

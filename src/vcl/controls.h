@@ -131,8 +131,12 @@ public:
     void SetPicture(const TBitmap& bitmap);
     const QImage& Picture() const { return picture_; }
 
+    // A double click with the left button on the picture.
+    TNotifyEvent OnDblClick;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QImage picture_;

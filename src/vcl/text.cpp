@@ -16,6 +16,10 @@ QString ToQString(std::string_view cp1252) {
     return FromUtf8(rtl::Cp1252ToUtf8(cp1252));
 }
 
+std::string FromQString(const QString& text) {
+    return rtl::FileNameToCp1252(text.toStdString());
+}
+
 QString FileNameText(std::string_view name) {
     return FromUtf8(rtl::FileNameToUtf8(name));
 }

@@ -41,6 +41,56 @@ struct TFileViewResult {
     std::exception_ptr Error;
 };
 
+// What the loading step of a view reads from a file, once: what the preview and the image window
+// are both made from.
+struct TLoadedFile {
+    // The reader converted the whole image and its display range was found: the fields below
+    // hold them. False after a refusal or an error.
+    bool Read = false;
+    TOESHeader Header{};  // the header as the reader read it
+    std::int16_t Rows = 0;
+    std::int16_t Columns = 0;
+    float Integration = 0;
+    float Temperature = 0;
+    // The samples (SampleStream) while the preview is made, when kept; released once it is.
+    rtl::TMemoryStream Samples;
+    std::int16_t Low = 0;  // the display range of the samples (FindDisplayRange)
+    std::int16_t High = 0;
+    // The pixel area as the file holds it, Rows x Columns values of the pixel type, when the view
+    // was asked to keep it; else empty.
+    rtl::TMemoryStream Pixels;
+};
+
+struct TViewOptions {
+    // Runs between the recognition and the reading: tests use it to change the file underneath.
+    std::function<void()> afterDetection;
+    TRecognition recognition = TRecognition::KindDetection;
+    // Keep the pixel area in TLoadedFile::Pixels, read with the rest in the same pass.
+    bool keepPixels = false;
+    // Keep the samples for the preview. Without them (only with the pixels kept) the samples are
+    // counted for the display range as they are converted, and no stream of them is made: what
+    // the image window needs of a file it reads alone.
+    bool keepSamples = true;
+};
+
+// The loading step: the recognition, the reader (which fills header) and the display range, into
+// loaded. A refusal or an error is told in the result as ViewFile tells it (a memo line, or
+// Error), with loaded.Read false. Never throws an rtl error.
+TFileViewResult LoadFile(const std::string& path, TOESHeader& header, const TViewOptions& options,
+                         TLoadedFile& loaded);
+
+// The rendering step, for a file that LoadFile read with its samples (loaded.Read, else
+// std::logic_error): the zoom, the grey table (into
+// table), the preview bitmap and the summary lines into result, as ViewFile gives them; releases
+// the samples. An error goes into result.Error.
+void RenderFileView(const std::string& path, TLoadedFile& loaded, TGreyTable& table,
+                    TFileViewResult& result);
+
+// Both steps: LoadFile, then RenderFileView when the file was read. loaded keeps what was read
+// (the pixels, when asked for) for the image window.
+TFileViewResult ViewFile(const std::string& path, TOESHeader& header, TGreyTable& table,
+                         const TViewOptions& options, TLoadedFile& loaded);
+
 // Views the file at path (a byte string as the file system names it). Fills header (through the
 // reader) and table, and touches nothing else, so that views with their own header and table can
 // run at once on several threads. Never throws an rtl error: it reports it in Error.

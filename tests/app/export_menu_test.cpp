@@ -53,7 +53,8 @@ protected:
             HauptForm->FileListBox->findItems(QString::fromUtf8(name), Qt::MatchExactly);
         return HauptForm->FileListBox->visualItemRect(found.front()).center();
     }
-    static void Choose(int entry) { Menu()->actions().at(entry)->trigger(); }
+    // Export entry (0 FITS, 1 PNG), below the first entry, which opens the image window.
+    static void Choose(int entry) { Menu()->actions().at(entry + 1)->trigger(); }
     std::string Output(const char* name) const { return dir_.File(name); }
     std::string Start(const std::string& path, std::size_t count) const {
         const auto bytes = korimo::testing::ReadFile(path);
@@ -74,9 +75,10 @@ TEST_F(ExportMenuTest, TheMenuOffersBothExportsForAFile) {
     RequestMenuAt(PointOf(testing::kOESFile));
     ASSERT_NE(Menu(), nullptr);
     EXPECT_TRUE(Menu()->isVisible());
-    ASSERT_EQ(Menu()->actions().size(), 2);
-    EXPECT_EQ(Menu()->actions().at(0)->text(), QString::fromUtf8("Als FITS exportieren\u2026"));
-    EXPECT_EQ(Menu()->actions().at(1)->text(),
+    ASSERT_EQ(Menu()->actions().size(), 3);
+    EXPECT_EQ(Menu()->actions().at(0)->text(), QString::fromUtf8("Im Bildfenster \u00F6ffnen"));
+    EXPECT_EQ(Menu()->actions().at(1)->text(), QString::fromUtf8("Als FITS exportieren\u2026"));
+    EXPECT_EQ(Menu()->actions().at(2)->text(),
               QString::fromUtf8("Vorschau als PNG speichern\u2026"));
     Menu()->hide();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageUnit.h"
 #include "IntroUnit.h"
 #include "Korimo.h"
 #include "MainUnit.h"
@@ -37,6 +38,8 @@ void ExpectStartState(const std::string& workingDirectory) {
     ASSERT_NE(HauptForm, nullptr);
     ASSERT_NE(OESForm, nullptr);
     ASSERT_NE(Intro, nullptr);
+    ASSERT_NE(ImageForm, nullptr);
+    EXPECT_FALSE(ImageForm->isVisible());
     EXPECT_EQ(vcl::Application.MainForm(), HauptForm);
     EXPECT_EQ(vcl::Application.Title(), QStringLiteral("Korimo"));
 
@@ -133,6 +136,55 @@ TEST(StartTest, WindowsComeUpInOrderAndClosingTheMainWindowEndsTheProgram) {
         EXPECT_EQ(HauptForm, nullptr);
         EXPECT_EQ(OESForm, nullptr);
         EXPECT_EQ(Intro, nullptr);
+        EXPECT_EQ(ImageForm, nullptr);
+    }
+}
+
+// korimo --image FILE: the file in the main window and in the image window, from one reading;
+// a file the main window's kind detection refuses, or that cannot be opened, the image window
+// shows or names itself.
+TEST(StartTest, ImageOptionShowsTheFileInBothWindows) {
+    testing::TTempDir dir;
+    const std::string folder = std::filesystem::canonical(dir.Path()).native();
+    testing::WriteOESFile(dir, "m42.oes", testing::MakeHeader(30, 20, 9),
+                          testing::Bytes16(std::vector<int>(600, 7)));
+    auto st4Sized =
+        testing::OESFileBytes(testing::MakeHeader(2, 2, 9), testing::Bytes16({1, 2, 3, 4}));
+    st4Sized.resize(31872);
+    testing::WriteFile(dir.File("st4.oes"), st4Sized);
+    const TWorkingDirectory working(dir.Path());
+    const struct {
+        const char* Name;
+        std::string File;
+        const char* FirstLine;  // of the main window's memo
+        std::string Shown;      // by the image window, empty for none
+        const char* Message;    // the image window's, UTF-8
+    } cases[] = {
+        {"an OES file", "m42.oes", "m42.oes", folder + "/m42.oes", ""},
+        {"an OES file of the size of another kind", folder + "/st4.oes", "Dies ist keine OES-Datei",
+         folder + "/st4.oes", ""},
+        {"a file that does not exist", "fehlt.oes", nullptr, "",
+         "fehlt.oes: Die Datei kann nicht geöffnet werden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        vcl::Application.SetErrorBox([](const QString&, const QString&) {});
+        const TRun run = RunProgramWhile({"korimo", "--image", c.File}, [&] {
+            ASSERT_TRUE(ImageForm->isVisible());
+            const QStringList memo = HauptForm->Memo->Lines().Strings();
+            EXPECT_EQ(memo.value(0),
+                      c.FirstLine != nullptr ? QString::fromUtf8(c.FirstLine) : QString());
+            std::error_code error;
+            EXPECT_TRUE(c.Shown.empty()
+                            ? ImageForm->ShownPath().empty()
+                            : std::filesystem::equivalent(ImageForm->ShownPath(), c.Shown, error))
+                << ImageForm->ShownPath();
+            EXPECT_EQ(ImageForm->Picture->Message(), QString::fromUtf8(c.Message));
+            HauptForm->close();
+        });
+        vcl::Application.SetErrorBox(nullptr);
+        EXPECT_TRUE(run.Checked);
+        EXPECT_EQ(run.Code, 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demo/demo_files.h"
+#include "export/png_file.h"
 #include "oes_fixture.h"
 #include "preview_check.h"
 #include "rtl/atomic_file.h"
@@ -361,6 +362,32 @@ TEST(PreviewPng, FilesWrittenAtOnceOnSeveralThreadsAreEachTheirOwn) {
                 << shapes[k].name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A grey PNG holds its bytes as they are, in a file that appears on commit.
+TEST(GreyPng, HoldsEachPixelsGrey) {
+    TTempDir dir;
+    std::vector<std::uint8_t> grey(7 * 3);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i * 12);
+    korimo::rtl::TAtomicFile file(dir.File("grey.png"));
+    file.Open();
+    korimo::exporter::WriteGreyPng(file, {7, 3, grey.data()});
+    EXPECT_EQ(Entries(dir.Path()).size(), 1u) << "only the temporary file";
+    file.Commit(false);
+    const TDecodedPng png = ReadPng(dir.File("grey.png"));
+    EXPECT_EQ(png.ColourType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_EQ(png.BitDepth, 8);
+    ASSERT_EQ(png.Picture.Width, 7);
+    ASSERT_EQ(png.Picture.Height, 3);
+    for (std::int32_t y = 0; y < 3; ++y)
+        for (std::int32_t x = 0; x < 7; ++x) {
+            const std::uint8_t g = grey[static_cast<std::size_t>(y * 7 + x)];
+            EXPECT_EQ(png.Picture.At(x, y), (korimo::testing::TColour{g, g, g}));
+        }
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_P(SampleInverse, IsWhereTheReaderStartsTheSample) {
     header.Maximum = c.maximum;
     for (const std::int16_t s : c.samples) {
         SCOPED_TRACE(s);
-        const double raw = korimo::inspect::RawValueOfSample(header, s);
+        const double raw = korimo::RawValueOfSample(header, s);
         if (c.typ == 4 || c.typ == 9) {
             ASSERT_EQ(raw, std::floor(raw));
             EXPECT_EQ(ReaderSample(dir, header, raw), s);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "inspect/renderer.h"
 #include "oes_fixture.h"
@@ -57,14 +59,64 @@ TEST(OpenInspectImage, OpensWhatTheReaderCannotConvert) {
     EXPECT_EQ(out.indices, (std::vector<std::uint8_t>{255, 255}));
 }
 
+// What the main window's view has read, with the pixels kept, makes the window's image without
+// reading the file again: the raw values as the file holds them, the preview's range.
+TEST(MakeInspectImage, TakesTheMainWindowsReading) {
+    const t::TTempDir dir;
+    for (const std::int32_t typ : {4, 9, 32}) {
+        SCOPED_TRACE(typ);
+        const auto path = dir.File("field.oes");
+        korimo::demo::WriteStarField(path, {120, 90, typ, 5});
+        korimo::TOESHeader header{};
+        korimo::TGreyTable table{};
+        korimo::view::TLoadedFile loaded;
+        const auto result =
+            korimo::view::ViewFile(path, header, table, {nullptr, {}, true}, loaded);
+        ASSERT_TRUE(result.PreviewShown);
+        TInspectImage image;
+        korimo::inspect::MakeInspectImage(loaded, image);
+        EXPECT_EQ(loaded.Pixels.Size(), 0) << "taken over";
+        korimo::inspect::TRawImage reference;
+        ASSERT_TRUE(korimo::inspect::LoadRawImage(path, reference));
+        ASSERT_EQ(image.raw.Width(), 120);
+        ASSERT_EQ(image.raw.Height(), 90);
+        for (int y = 1; y <= 90; ++y)
+            for (int x = 1; x <= 120; ++x) ASSERT_EQ(image.raw.Value(x, y), reference.Value(x, y));
+        bool failed = true;
+        const auto range = korimo::inspect::ReadPreviewRange(path, failed);
+        EXPECT_TRUE(image.previewKnown);
+        EXPECT_EQ(image.preview.low, range.low);
+        EXPECT_EQ(image.preview.high, range.high);
+        EXPECT_EQ(image.pyramid.Level(1).width, 60);
+    }
+    korimo::view::TLoadedFile notRead;
+    TInspectImage image;
+    EXPECT_THROW(korimo::inspect::MakeInspectImage(notRead, image), std::logic_error);
+}
+
 TEST(OpenInspectImage, RefusesAndFailsAsTheReader) {
     const t::TTempDir dir;
     auto header = t::MakeHeader(2, 2, 9);
     header.Magic1 = 1;
     TInspectImage image;
-    EXPECT_FALSE(
-        OpenInspectImage(t::WriteOESFile(dir, "no.oes", header, t::Bytes16({1, 2, 3, 4})), image));
-    EXPECT_FALSE(OpenInspectImage(dir.File("missing.oes"), image));
+    std::string why;
+    EXPECT_FALSE(OpenInspectImage(t::WriteOESFile(dir, "no.oes", header, t::Bytes16({1, 2, 3, 4})),
+                                  image, &why));
+    EXPECT_EQ(why, "Dies ist keine OES-Datei");
+    EXPECT_FALSE(OpenInspectImage(dir.File("missing.oes"), image, &why));
+    EXPECT_EQ(why,
+              "Die Datei kann nicht ge\xF6"
+              "ffnet werden");
+    EXPECT_FALSE(OpenInspectImage(
+        t::WriteOESFile(dir, "t16.oes", t::MakeHeader(2, 2, 16), t::Bytes16({1, 2, 3, 4})), image,
+        &why));
+    EXPECT_EQ(why, "Pixeltyp 16 wird nicht unterst\xFCtzt");
+    // The OES test, not the kind detection: an OES file of the size of another kind opens.
+    auto st4Sized = t::OESFileBytes(t::MakeHeader(2, 2, 9), t::Bytes16({1, 2, 3, 4}));
+    st4Sized.resize(31872);
+    t::WriteFile(dir.File("st4.oes"), st4Sized);
+    EXPECT_TRUE(OpenInspectImage(dir.File("st4.oes"), image));
+    EXPECT_EQ(image.raw.Value(2, 2), 4);
     EXPECT_THROW(
         OpenInspectImage(t::WriteOESFile(dir, "short.oes", t::MakeHeader(2, 2, 9), t::Bytes16({1})),
                          image),

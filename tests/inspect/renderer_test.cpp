@@ -285,3 +285,30 @@ TEST(Renderer, GuardsItsContract) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole image in grey: every pixel its level as plain grey, in the file's row order, and a
+// non-finite pixel black; inverted it is the other way round.
+TEST(RenderWholeGrey, GivesEachPixelItsPlainGrey) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> values = {0, 10, 20, 30, 40, nan, 50, 60, 70, 80, 90, 100};
+    const auto image = korimo::inspect::testing::ImageOf(32, 4, 3, values);
+    const korimo::inspect::TPyramid pyramid(image);
+    for (const bool invert : {false, true}) {
+        const korimo::inspect::TStretch stretch{{10, 90}, korimo::inspect::TCurve::Sqrt, invert};
+        const korimo::inspect::TGreyMapping mapping(stretch);
+        std::vector<std::uint8_t> grey;
+        korimo::inspect::RenderWholeGrey(image, pyramid, mapping, grey);
+        ASSERT_EQ(grey.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int level = korimo::inspect::GreyIndex(stretch, values[i]);
+            EXPECT_EQ(grey[i], std::isnan(values[i]) ? 0 : (255 * level + 127) / 254);
+        }
+        EXPECT_EQ(grey[0], invert ? 255 : 0);
+        EXPECT_EQ(grey[11], invert ? 0 : 255);
+    }
+}
+
+}  // namespace

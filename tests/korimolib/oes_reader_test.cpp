@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korimolib/display_range.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -697,3 +698,139 @@ TEST(ReadOESFile, IgnoresBytesBehindThePromisedPixels) {
 }
 
 }  // namespace
+
+// Keeping the pixels changes nothing of the read (samples, outputs, errors), and the pixels kept
+// are the file's bytes of every complete row read: a whole image, one cut short inside a later
+// block, a float that raises, surplus bytes behind the image. Counting the samples instead of
+// keeping them gives the display range of the same samples.
+TEST(ReadOESFileKeepingPixels, ReadsAsReadOESFileAndKeepsTheFilesPixelBytes) {
+    struct TCase {
+        const char* name;
+        TOESHeader header;
+        TBytes pixels;
+        std::size_t keptBytes;  // the pixel bytes kept; ~0: not looked at (an error in a row)
+    };
+    TOESHeader float32 = MakeHeader(3, 2, 32);
+    float32.Maximum = 100;
+    float32.Minimum = -100;
+    TOESHeader nanRange = float32;
+    nanRange.Maximum = kNaN;
+    // 600 rows of 1200 bytes: about 218 rows to a block of the reader, so three blocks.
+    std::vector<int> large(600 * 600);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<int>(i * 7919 % 65536);
+    const TBytes largeBytes = Bytes16(large);
+    const TBytes largeCut(largeBytes.begin(), largeBytes.begin() + 1200 * 500 + 77);
+    TBytes surplus = Bytes8({0, 1, 2, 128, 254, 255});
+    surplus.insert(surplus.end(), {9, 9, 9});
+    const std::size_t none = ~std::size_t{0};
+    const TCase cases[] = {
+        {"Typ 4", MakeHeader(3, 2, 4), Bytes8({0, 1, 2, 128, 254, 255}), 6},
+        {"Typ 9", MakeHeader(3, 2, 9), Bytes16({-5, 0, 1000, 32767, 7, 8}), 12},
+        {"Typ 32", float32, BytesFloat({0, 100, -100, -150, 50, 1}), 24},
+        {"Typ 34", MakeHeader(3, 2, 34), BytesFloat({1, 2, 2.6f, 3, -0.5f, 0.001f}), 24},
+        {"several blocks", MakeHeader(600, 600, 9), largeBytes, largeBytes.size()},
+        {"cut short in the third block", MakeHeader(600, 600, 9), largeCut, 1200 * 500},
+        {"surplus bytes", MakeHeader(3, 2, 4), surplus, 6},
+        {"a float that raises", MakeHeader(3, 2, 34), BytesFloat({1, 2, kNaN, 4, 5, 6}), none},
+        {"a value range that is not a number", nanRange, BytesFloat({1, 2, 3, 4, 5, 6}), 0},
+        {"unsupported pixel type", MakeHeader(3, 2, 16), Bytes16({1, 2, 3, 4, 5, 6}), 0},
+        {"no pixels", MakeHeader(0, 2, 9), {}, 0},
+    };
+    TTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteOESFile(dir, "f.oes", c.header, c.pixels);
+        TOutputs plain;
+        TOutputs keeping;
+        korimo::rtl::TMemoryStream pixels;
+        pixels.Write("old", 3);
+        std::string plainError;
+        std::string keepingError;
+        try {
+            plain.Read(path);
+        } catch (const korimo::rtl::ERtlError& e) {
+            plainError = e.Message();
+        }
+        try {
+            korimo::ReadOESFileKeepingPixels(
+                path, keeping.samples, pixels, keeping.rows, keeping.columns, keeping.minSample,
+                keeping.maxSample, keeping.yeMoDa, keeping.hoMiSe, keeping.integration,
+                keeping.temperature, keeping.remarks, keeping.header, keeping.failed);
+        } catch (const korimo::rtl::ERtlError& e) {
+            keepingError = e.Message();
+        }
+        EXPECT_EQ(keepingError, plainError);
+        EXPECT_EQ(keeping.failed, plain.failed);
+        EXPECT_EQ(keeping.Samples(), plain.Samples());
+        EXPECT_EQ(keeping.samples.Position(), plain.samples.Position());
+        EXPECT_EQ(keeping.minSample, plain.minSample);
+        EXPECT_EQ(keeping.maxSample, plain.maxSample);
+        EXPECT_EQ(keeping.rows, plain.rows);
+        EXPECT_EQ(keeping.columns, plain.columns);
+        EXPECT_EQ(keeping.remarks, plain.remarks);
+        EXPECT_EQ(keeping.integration, plain.integration);
+        EXPECT_EQ(std::memcmp(&keeping.header, &plain.header, sizeof plain.header), 0);
+        // Counting instead of keeping the samples: the display range of the same samples.
+        TOutputs counting;
+        korimo::rtl::TMemoryStream countedPixels;
+        korimo::TSampleCounts counts;
+        std::string countingError;
+        try {
+            korimo::ReadOESFileCounting(
+                path, countedPixels, counts, counting.rows, counting.columns, counting.minSample,
+                counting.maxSample, counting.yeMoDa, counting.hoMiSe, counting.integration,
+                counting.temperature, counting.remarks, counting.header, counting.failed);
+        } catch (const korimo::rtl::ERtlError& e) {
+            countingError = e.Message();
+        }
+        EXPECT_EQ(countingError, plainError);
+        EXPECT_EQ(counting.failed, plain.failed);
+        EXPECT_EQ(counting.samples.Size(), 0) << "no samples kept";
+        EXPECT_EQ(counting.minSample, plain.minSample);
+        EXPECT_EQ(counting.maxSample, plain.maxSample);
+        EXPECT_EQ(counting.rows, plain.rows);
+        EXPECT_EQ(std::memcmp(&counting.header, &plain.header, sizeof plain.header), 0);
+        if (plainError.empty() && !plain.failed) {
+            std::int16_t low = -1, high = -1, countedLow = -2, countedHigh = -2;
+            korimo::FindDisplayRange(plain.samples, plain.rows, plain.columns, low, high);
+            counts.Cuts(countedLow, countedHigh);
+            EXPECT_EQ(countedLow, low);
+            EXPECT_EQ(countedHigh, high);
+            EXPECT_EQ(counts.Total(), static_cast<std::int64_t>(plain.Samples().size()));
+        }
+
+        if (c.keptBytes == none) continue;
+        const TBytes kept(pixels.Data(), pixels.Data() + pixels.Size());
+        EXPECT_EQ(kept, TBytes(c.pixels.begin(), c.pixels.begin() + c.keptBytes));
+        EXPECT_EQ(TBytes(countedPixels.Data(), countedPixels.Data() + countedPixels.Size()), kept);
+    }
+}
+
+// The float rule's factor has one home; the raw value of a sample goes back through it.
+TEST(FloatSampleFactor, IsTheReadersFactor) {
+    struct TCase {
+        const char* name;
+        std::int32_t typ;
+        float minimum;
+        float maximum;
+        long double factor;
+    };
+    const TCase cases[] = {
+        {"Typ 34 whatever its range", 34, -100, 100, 4096},
+        {"Typ 32 -100..100, 4096/200 as float32", 32, -100, 100, static_cast<float>(4096.0L / 200)},
+        {"Typ 32 equal", 32, 5, 5, 4096},
+        {"Typ 32 a difference of 0.0005", 32, 1.0f, 1.0005f, 4096},
+        {"Typ 32 falling", 32, 100, -100, static_cast<float>(4096.0L / -200)},
+        {"Typ 32 an infinite range", 32, 0, kInf, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOESHeader header = MakeHeader(1, 1, c.typ);
+        header.Minimum = c.minimum;
+        header.Maximum = c.maximum;
+        EXPECT_EQ(korimo::FloatSampleFactor(header), c.factor);
+    }
+    TOESHeader nan = MakeHeader(1, 1, 32);
+    nan.Maximum = kNaN;
+    EXPECT_TRUE(std::isnan(korimo::FloatSampleFactor(nan)));
+}

@@ -240,6 +240,36 @@ TEST(FormatGeneral, ZeroInfinityAndNotANumber) {
     for (const auto& c : cases) CheckGeneral(c);
 }
 
+// ---- FormatSignificant ------------------------------------------------------------------------
+
+TEST(FormatSignificant, AtMostTheDigitsAskedForWithTheSeparatorGiven) {
+    struct TCase {
+        const char* name;
+        double x;
+        int digits;
+        char separator;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {"whole", 1234, 8, '.', "1234"},
+        {"fraction, comma", 1234.5, 8, ',', "1234,5"},
+        {"rounded to the digits", 2.0 / 3, 4, '.', "0.6667"},
+        {"trailing zeros dropped", 0.5, 8, ',', "0,5"},
+        {"below the smallest fixed exponent", 0.0000123, 6, '.', "1.23e-05"},
+        {"smallest fixed exponent", 0.000123, 6, '.', "0.000123"},
+        {"beyond the digits, exponent form", 123456789, 4, ',', "1,235e+08"},
+        {"negative", -17.25, 8, ',', "-17,25"},
+        {"negative zero", -0.0, 8, '.', "-0"},
+        {"digits below 1 count as 1", 57, 0, '.', "6e+01"},
+        {"infinity", HUGE_VAL, 8, '.', "INF"},
+        {"minus infinity", -HUGE_VAL, 8, '.', "-INF"},
+        {"not a number", std::nan(""), 8, '.', "NAN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(korimo::rtl::FormatSignificant(c.x, c.digits, c.separator), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -265,6 +295,7 @@ TEST(NumberTexts, DoNotDependOnTheCLibraryLocale) {
     EXPECT_EQ(korimo::rtl::FormatFixed(-25.3f, 6, 1), " -25.3");
     EXPECT_EQ(korimo::rtl::FormatGeneral(2451545.5L, ','), "2451545,5");
     EXPECT_EQ(korimo::rtl::FormatGeneral(0.0001f, '.'), "9.99999974737875E-5");
+    EXPECT_EQ(korimo::rtl::FormatSignificant(1234.5, 8, '.'), "1234.5");
 }
 
 // ---- The texts of the files Korimo writes -----------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,97 @@ TEST(FileView, AFileThatChangesAfterDetectionGetsALineThatSaysWhy) {
         EXPECT_FALSE(result.PreviewShown) << c.name;
         EXPECT_TRUE(result.MemoCleared) << c.name;
         EXPECT_EQ(result.MemoLines, c.lines) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool SameBytes(const korimo::rtl::TMemoryStream& a, const korimo::rtl::TMemoryStream& b) {
+    // memcmp takes no null pointer, not even for no bytes: an empty stream has no data.
+    return a.Size() == b.Size() &&
+           (a.Size() == 0 ||
+            std::memcmp(a.Data(), b.Data(), static_cast<std::size_t>(a.Size())) == 0);
+}
+
+// Loading and rendering as two steps, with the pixels kept, give the view of one step: the same
+// header, table, bitmap, lines and errors; what is loaded holds the file's pixel bytes and the
+// display range the preview was made with.
+TEST(FileView, LoadingThenRenderingIsTheViewAndKeepsThePixels) {
+    TTempDir dir;
+    TOESHeader badTime = MakeExampleHeader(4, 3);
+    badTime.HoMiSe = std::numeric_limits<float>::infinity();
+    TOESHeader float32 = MakeExampleHeader(5, 2, 32);
+    float32.Maximum = 4000;
+    float32.Minimum = 0;
+    std::vector<float> floats;
+    for (int i = 0; i < 10; ++i) floats.push_back(static_cast<float>(i * 397 % 4000));
+    struct TCase {
+        const char* name;
+        std::string path;
+        std::size_t pixelBytes;  // kept when the file is read
+    };
+    const TCase cases[] = {
+        {"Typ 9", WriteOESFile(dir, "m42.oes", MakeExampleHeader(384, 256), Ramp16(384 * 256)),
+         384 * 256 * 2},
+        {"Typ 32", WriteOESFile(dir, "f.oes", float32, korimo::testing::BytesFloat(floats)), 40},
+        {"an error in the summary", WriteOESFile(dir, "inf.oes", badTime, Ramp16(12)), 24},
+        {"cut short", WriteOESFile(dir, "short.oes", MakeExampleHeader(10, 10), Ramp16(55)), 0},
+        {"no OES file", WriteOESFile(dir, "x.oes", MakeHeader(2, 2, 16), Ramp16(4)), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOESHeader oneHeader{};
+        korimo::TGreyTable oneTable{};
+        const TFileViewResult one = ViewFile(c.path, oneHeader, oneTable);
+
+        TOESHeader header{};
+        korimo::TGreyTable table{};
+        korimo::view::TLoadedFile loaded;
+        TFileViewResult two = korimo::view::LoadFile(c.path, header, {nullptr, {}, true}, loaded);
+        const std::string loadError = korimo::rtl::ErrorMessage(two.Error);
+        if (loaded.Read) korimo::view::RenderFileView(c.path, loaded, table, two);
+
+        EXPECT_EQ(std::memcmp(&header, &oneHeader, sizeof header), 0);
+        EXPECT_EQ(table, oneTable);
+        EXPECT_TRUE(SameBytes(two.Bitmap, one.Bitmap));
+        EXPECT_EQ(two.PreviewShown, one.PreviewShown);
+        EXPECT_EQ(two.MemoCleared, one.MemoCleared);
+        EXPECT_EQ(two.MemoLines, one.MemoLines);
+        EXPECT_EQ(korimo::rtl::ErrorMessage(two.Error), korimo::rtl::ErrorMessage(one.Error));
+
+        EXPECT_EQ(loaded.Read, c.pixelBytes > 0);
+        EXPECT_EQ(loaded.Samples.Size(), 0) << "released";
+        const auto file = korimo::testing::ReadFile(c.path);
+        ASSERT_EQ(loaded.Pixels.Size(), static_cast<std::int64_t>(c.pixelBytes));
+        EXPECT_TRUE(c.pixelBytes == 0 ||
+                    std::memcmp(loaded.Pixels.Data(), file.data() + 512, c.pixelBytes) == 0);
+        if (loaded.Read) {
+            EXPECT_EQ(std::memcmp(&loaded.Header, &header, sizeof header), 0);
+            // The grey table of the preview runs from the low to the high cut.
+            EXPECT_EQ(table[static_cast<std::size_t>(loaded.Low)], 0);
+            EXPECT_EQ(table[static_cast<std::size_t>(loaded.High)], 255);
+        }
+
+        // Without the samples (the image window's own reading): the same range and pixels, and
+        // no preview can be made of it.
+        TOESHeader countingHeader{};
+        korimo::view::TLoadedFile counted;
+        const TFileViewResult counting =
+            korimo::view::LoadFile(c.path, countingHeader, {nullptr, {}, true, false}, counted);
+        EXPECT_EQ(counted.Read, loaded.Read);
+        EXPECT_EQ(korimo::rtl::ErrorMessage(counting.Error), loadError);
+        EXPECT_EQ(std::memcmp(&countingHeader, &header, sizeof header), 0);
+        EXPECT_EQ(counted.Samples.Size(), 0);
+        ASSERT_EQ(counted.Pixels.Size(), static_cast<std::int64_t>(c.pixelBytes));
+        EXPECT_TRUE(c.pixelBytes == 0 ||
+                    std::memcmp(counted.Pixels.Data(), file.data() + 512, c.pixelBytes) == 0);
+        if (!counted.Read) continue;
+        EXPECT_EQ(counted.Low, loaded.Low);
+        EXPECT_EQ(counted.High, loaded.High);
+        TFileViewResult none;
+        EXPECT_THROW(korimo::view::RenderFileView(c.path, counted, table, none), std::logic_error);
     }
 }
 
