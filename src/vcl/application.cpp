@@ -10,6 +10,10 @@
 #include <QTranslator>
 #include <clocale>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "rtl/decimal_separator.h"
 #include "rtl/errors.h"
 #include "vcl/controls.h"
@@ -39,6 +43,20 @@ public:
     }
 };
 
+// Fixed allocator thresholds for a program that shows one file after another. With the C
+// library's sliding thresholds every preview-sized block (a bitmap, a picture, 0.1 to 4 MiB) came
+// as freshly mapped pages whenever the file before had another size, and each page was a fault:
+// 160 to 360 faults a selection of a 4096 x 4096 file against 19 for the file view alone, 3 to
+// 13 ms on machines with slow faults. Blocks up to 32 MiB now come from the heap and are used
+// again, and up to 64 MiB stay with the program when freed; the samples and the file's pixels
+// are mapped as before (memory streams map their own memory).
+void KeepBlocksForReuse() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 TApplication Application;
@@ -60,6 +78,7 @@ void TApplication::Shutdown() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
+    KeepBlocksForReuse();
     if (QApplication::instance() == nullptr) {
         qtApplication_ = std::make_unique<QApplication>(argc, argv);
     }
