@@ -33,8 +33,7 @@ using TCell = std::variant<TNoValue, std::string, std::int64_t, TReal, TNotFinit
 // (the FITS writer's rule); one text for each kind of value that is no number.
 template <typename T>
 TCell Real(T x) {
-    if (std::isnan(x)) return TNotFinite{"nan"};
-    if (std::isinf(x)) return TNotFinite{x < 0 ? "-inf" : "inf"};
+    if (const char* text = rtl::NotFiniteText(static_cast<double>(x))) return TNotFinite{text};
     return TReal{rtl::RoundTripText(x)};
 }
 
