@@ -33,9 +33,13 @@ struct TStarResult {
     double snr = 0;
 };
 
-// Measures the star nearest (X, Y) within Radius. EMeasurement with a German message when the
-// point lies outside the image, no star stands out, the annulus holds fewer than 8 finite pixels
-// or the fit does not settle; std::logic_error for a radius that is not a positive number.
+// Whether (X, Y) lies on a pixel of the image (x - 0.5 <= X < x + 0.5 for a column x, likewise Y).
+bool PointInImage(const TRawImage& image, double X, double Y);
+
+// Measures the star nearest (X, Y) within Radius. EOutsideImage when the point does not lie in the
+// image (PointInImage); EMeasurement with a German message when no star stands out, the annulus
+// holds fewer than 8 finite pixels or the fit does not settle; std::logic_error for a radius that
+// is not a positive number.
 TStarResult MeasureStar(const TRawImage& image, double X, double Y,
                         double Radius = kDefaultStarRadius);
 

@@ -30,4 +30,8 @@ struct TStatistics {
 // The statistics of rect (corners inclusive, in any order, clipped to the image).
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect);
 
+// The same for a region that a user names by its corners (korimo-cli stats --region, the Python
+// package): EOutsideImage when not one of its pixels lies in the image.
+TStatistics ComputeRegionStatistics(const TRawImage& image, TPixelRect rect);
+
 }  // namespace korimo::inspect

@@ -39,6 +39,18 @@ std::string NotAWholeNumber(const std::string& value, int lowest, int highest) {
            std::to_string(highest);
 }
 
+std::string NotANumber(const std::string& value) {
+    return Quoted(value) + " ist keine Zahl";
+}
+
+std::string NotAPositiveNumber(const std::string& value) {
+    return Quoted(value) + " ist keine positive Zahl";
+}
+
+std::string NotARegion(const std::string& value) {
+    return Quoted(value) + " ist kein Bereich X0,Y0,X1,Y1 aus vier ganzen Zahlen";
+}
+
 std::string SameOutput(const std::string& output, const std::string& first) {
     return "dieselbe Zieldatei " + output + " wie " + first;
 }
