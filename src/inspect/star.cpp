@@ -140,8 +140,8 @@ bool PointInImage(const TRawImage& image, double X, double Y) {
 }
 
 TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radius) {
-    if (!(Radius > 0) || !std::isfinite(Radius))
-        throw std::logic_error("MeasureStar: the radius must be a positive number");
+    if (!(Radius > 0 && Radius <= kMaxStarRadius))
+        throw std::logic_error("MeasureStar: the radius must lie above 0 and at most 100");
     if (!PointInImage(image, X, Y)) throw EOutsideImage(rtl::kMsgPointOutside);
 
     // 1. The brightest finite pixel within the radius.

@@ -19,6 +19,8 @@
 namespace korimo::inspect {
 
 inline constexpr double kDefaultStarRadius = 10;
+// The largest radius: the fit's square of 1.5 radius around the peak then holds 90,601 pixels.
+inline constexpr int kMaxStarRadius = 100;
 
 // The fields that the window shows and korimo-cli star writes as JSON keys, under these names.
 struct TStarResult {
@@ -39,7 +41,7 @@ bool PointInImage(const TRawImage& image, double X, double Y);
 // Measures the star nearest (X, Y) within Radius. EOutsideImage when the point does not lie in the
 // image (PointInImage); EMeasurement with a German message when no star stands out, the annulus
 // holds fewer than 8 finite pixels or the fit does not settle; std::logic_error for a radius that
-// is not a positive number.
+// is not a number above 0 and at most kMaxStarRadius.
 TStarResult MeasureStar(const TRawImage& image, double X, double Y,
                         double Radius = kDefaultStarRadius);
 

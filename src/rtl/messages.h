@@ -214,7 +214,8 @@ inline constexpr const char* kOptJsonObject = "ein JSON-Objekt statt beschriftet
 inline constexpr const char* kOptRegion =
     "nur der Bereich von Spalte X0, Zeile Y0 bis Spalte X1, Zeile Y1, die Ecken eingeschlossen";
 inline constexpr const char* kOptRadius =
-    "der Umkreis in Pixeln, in dem der Stern gesucht wird (vorgegeben: 10)";
+    "der Umkreis in Pixeln, in dem der Stern gesucht wird: \xFC"
+    "ber 0 bis 100 (vorgegeben: 10)";
 
 // CLI11's labels in a command's help, the group of the options, the help flag.
 inline constexpr const char* kCliLabelUsage = "Aufruf";
@@ -242,7 +243,7 @@ std::string BadSourceDateEpoch(const std::string& value, long long latest);
 
 std::string NotAWholeNumber(const std::string& value, int lowest, int highest);
 std::string NotANumber(const std::string& value);
-std::string NotAPositiveNumber(const std::string& value);
+std::string NotAPositiveNumber(const std::string& value, int highest);
 std::string NotARegion(const std::string& value);
 
 // Two inputs that would give one output: "dieselbe Zieldatei OUTPUT wie FIRST", the paths as
@@ -262,6 +263,9 @@ inline constexpr const char* kMsgPointOutside =
 inline constexpr const char* kMsgRegionOutside =
     "Der Bereich liegt au\xDF"
     "erhalb des Bildes";
+// A point or region outside the image, with the image's extent: "Der Punkt liegt außerhalb des
+// Bildes (Spalten 1 bis 40, Zeilen 1 bis 30)", "... (das Bild hat keine Pixel)".
+std::string OutsideTheImage(const std::string& message, int width, int height);
 inline constexpr const char* kMsgNoBackground = "Zu wenig Hintergrund um den Stern";
 inline constexpr const char* kMsgFitFailed = "Das Sternprofil l\xE4sst sich nicht anpassen";
 

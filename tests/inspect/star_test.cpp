@@ -134,6 +134,11 @@ TEST(StarMeasurement, SaysInGermanWhenThereIsNothingToMeasure) {
               korimo::rtl::kMsgNoBackground);
     EXPECT_THROW(MeasureStar(sky, 50, 50, 0), std::logic_error);
     EXPECT_THROW(MeasureStar(sky, 50, 50, std::nan("")), std::logic_error);
+    // The largest radius, 100, is taken (its annulus lies beyond this image); above it the fit
+    // would take the memory of a Jacobian over millions of pixels.
+    EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 50, 50, 100); }), korimo::rtl::kMsgNoBackground);
+    EXPECT_THROW(MeasureStar(sky, 50, 50, 100.01), std::logic_error);
+    EXPECT_THROW(MeasureStar(sky, 50, 50, HUGE_VAL), std::logic_error);
 }
 
 // A point belongs to the pixel whose square holds it, the lower and left edges included; a point
