@@ -1,26 +1,36 @@
 // korimo._core: the binding of the C++ core for the Python package korimo. It stays thin: each
 // function hands its work to the routine that korimo-cli uses for the same job (the reader, the
-// file view, the FITS writer, the catalogue's records, the header's decoding) and only turns the
-// results into Python objects and the errors into Python exceptions. The interpreter lock is
-// released while files are read, converted and written, so threads over files run at once.
+// file view, the FITS writer, the catalogue's records, the header's decoding, the image window's
+// statistics and star measurement) and only turns the results into Python objects and the errors
+// into Python exceptions. The interpreter lock is released while files are read, converted,
+// written and measured, so threads over files run at once.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
 #include "export/oes_input.h"
+#include "inspect/inspect_texts.h"
+#include "inspect/raw_image.h"
+#include "inspect/result_fields.h"
+#include "inspect/star.h"
+#include "inspect/statistics.h"
 #include "korimolib/bitmap_reader.h"
 #include "korimolib/header_values.h"
 #include "korimolib/oes_check.h"
@@ -33,6 +43,7 @@
 #include "rtl/errors.h"
 #include "rtl/memory_stream.h"
 #include "rtl/messages.h"
+#include "rtl/number_text.h"
 #include "view/file_view.h"
 
 namespace py = pybind11;
@@ -100,7 +111,7 @@ void SetOSError(int errnum, const std::string& cp1252, const py::object& name) {
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
 }
 
-// Sets korimo.FormatError or korimo.TruncatedError.
+// Sets korimo.FormatError, korimo.TruncatedError or korimo.MeasurementError.
 void SetFormatError(const char* type, const std::string& cp1252, const py::object& name) {
     const py::object error = py::module_::import("korimo._errors").attr(type);
     PyErr_SetObject(error.ptr(), error(Utf8(cp1252), name).ptr());
@@ -136,6 +147,10 @@ void SetPythonError(const EFileError& failure) {
     } catch (const rtl::EOutputError& e) {
         // The output's errors keep no errno, only their text, which tells an existing output.
         SetOSError(EndsWith(e.Message(), rtl::kMsgOutputExists) ? EEXIST : 0, e.Message(), name);
+    } catch (const inspect::EOutsideImage& e) {
+        PyErr_SetString(PyExc_ValueError, rtl::Cp1252ToUtf8(e.Message()).c_str());
+    } catch (const inspect::EMeasurement& e) {
+        SetFormatError("MeasurementError", e.Message(), name);
     } catch (const rtl::EInvalidOp& e) {
         PyErr_SetString(PyExc_FloatingPointError, rtl::Cp1252ToUtf8(e.Message()).c_str());
     } catch (const rtl::EZeroDivide& e) {
@@ -171,10 +186,12 @@ public:
                 mapLength_ = length;
                 pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
             } else {
-                // A file system that cannot map the file: its pixel area is read instead.
-                copy_.resize(size_.Bytes());
-                file.ReadBlock(copy_.data(), copy_.size());
-                pixels_ = copy_.data();
+                // A file system that cannot map the file: its pixel area is read instead, behind
+                // a copy of the header, as the file holds them.
+                copy_.resize(length);
+                std::memcpy(copy_.data(), &header_, kOESHeaderSize);
+                file.ReadBlock(copy_.data() + kOESHeaderSize, size_.Bytes());
+                pixels_ = copy_.data() + kOESHeaderSize;
             }
             return 0;
         });
@@ -193,6 +210,29 @@ public:
     // The pixel area; not null even when the image has no pixels.
     const std::uint8_t* Pixels() const { return pixels_ != nullptr ? pixels_ : &empty_; }
 
+    // The raw values for the image window's statistics and star measurement: read from the
+    // mapped file at the first call (a copy, which the measurements' core holds in memory) and
+    // kept while this object lives. Safe from several threads at once.
+    const inspect::TRawImage& RawImage() const {
+        std::call_once(rawImageLoaded_, [&] {
+            inspect::TRawImage image;
+            if (size_.Bytes() == 0) {
+                // No pixel area mapped: the header alone.
+                const auto* header = reinterpret_cast<const std::uint8_t*>(&header_);
+                if (!inspect::RawImageFromBytes({header, kOESHeaderSize}, image)) {
+                    throw std::logic_error("RawImage: the header was taken before");
+                }
+            } else {
+                const std::uint8_t* start = Pixels() - kOESHeaderSize;
+                if (!inspect::RawImageFromBytes({start, kOESHeaderSize + size_.Bytes()}, image)) {
+                    throw std::logic_error("RawImage: the header was taken before");
+                }
+            }
+            rawImage_ = std::move(image);
+        });
+        return rawImage_;
+    }
+
 private:
     std::string path_;
     TOESHeader header_{};
@@ -202,6 +242,8 @@ private:
     std::vector<std::uint8_t> copy_;
     const std::uint8_t* pixels_ = nullptr;
     static constexpr std::uint8_t empty_ = 0;
+    mutable std::once_flag rawImageLoaded_;
+    mutable inspect::TRawImage rawImage_;
 };
 
 py::dtype PixelType(std::int32_t typ) {
@@ -348,6 +390,74 @@ py::bytes FitsPrimaryHeader(const TExposureFile& file, std::time_t created) {
         });
     }
     return py::bytes(header);
+}
+
+py::object FieldValue(const inspect::TFieldValue& value) {
+    struct TVisitor {
+        py::object operator()(std::int64_t n) const { return py::int_(n); }
+        py::object operator()(double x) const { return py::float_(x); }
+        py::object operator()(const std::array<double, 2>& pair) const {
+            return py::make_tuple(pair[0], pair[1]);
+        }
+    };
+    return std::visit(TVisitor{}, value);
+}
+
+// The values of result's fields, in the order of the table.
+template <class TResult>
+py::tuple FieldValues(std::span<const inspect::TResultField<TResult>> fields,
+                      const TResult& result) {
+    py::tuple values(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        values[i] = FieldValue(fields[i].Value(result));
+    }
+    return values;
+}
+
+// The names of the fields, in the order of the table.
+template <class TResult>
+py::tuple FieldNames(std::span<const inspect::TResultField<TResult>> fields) {
+    py::tuple names(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) names[i] = py::str(fields[i].Name);
+    return names;
+}
+
+// Runs measure on the file's raw values with the interpreter lock released; a point or region
+// outside the image is raised with the image's size, as korimo-cli prints it.
+template <class F>
+auto MeasureOn(const TExposureFile& file, F measure) {
+    py::gil_scoped_release unlocked;
+    return OnFile(file.Path(), [&] {
+        const inspect::TRawImage& image = file.RawImage();
+        try {
+            return measure(image);
+        } catch (const inspect::EOutsideImage& e) {
+            throw inspect::EOutsideImage(
+                rtl::OutsideTheImage(e.Message(), image.Width(), image.Height()));
+        }
+    });
+}
+
+// The statistics of the image, or of the region (x0, y0, x1, y1), as korimo-cli stats gives them.
+py::tuple Statistics(const TExposureFile& file, const std::optional<std::array<int, 4>>& region) {
+    const inspect::TStatistics result = MeasureOn(file, [&](const inspect::TRawImage& image) {
+        if (!region) return inspect::ComputeStatistics(image, image.Whole());
+        const auto& [x0, y0, x1, y1] = *region;
+        return inspect::ComputeRegionStatistics(image, {x0, y0, x1, y1});
+    });
+    return FieldValues(inspect::StatisticsFields(), result);
+}
+
+// The star near (x, y), as korimo-cli star measures it.
+py::tuple Star(const TExposureFile& file, double x, double y, double radius) {
+    if (!(radius > 0 && radius <= inspect::kMaxStarRadius)) {
+        throw py::value_error(rtl::Cp1252ToUtf8(
+            rtl::NotAPositiveNumber(rtl::ShortestText(radius), inspect::kMaxStarRadius)));
+    }
+    const inspect::TStarResult result = MeasureOn(file, [&](const inspect::TRawImage& image) {
+        return inspect::MeasureStar(image, x, y, radius);
+    });
+    return FieldValues(inspect::StarFields(), result);
 }
 
 const TOESHeader& HeaderOf(const py::bytes& bytes, TOESHeader& header) {
@@ -506,7 +616,11 @@ PYBIND11_MODULE(_core, module) {
         .def("preview", &Preview, "The preview: (indices, palette).")
         .def("fits_bytes", &FitsBytes, py::arg("created"), "The FITS file in memory.")
         .def("fits_primary_header", &FitsPrimaryHeader, py::arg("created"),
-             "The primary header of the FITS file.");
+             "The primary header of the FITS file.")
+        .def("statistics", &Statistics, py::arg("region"),
+             "The values of STATISTICS_FIELDS for the image or the region (x0, y0, x1, y1).")
+        .def("star", &Star, py::arg("x"), py::arg("y"), py::arg("radius"),
+             "The values of STAR_FIELDS for the star near (x, y).");
 
     module.def("raw_fields", &RawFields, py::arg("header_bytes"),
                "Every header field raw: a list of (name, value).");
@@ -533,5 +647,8 @@ PYBIND11_MODULE(_core, module) {
         },
         py::arg("path"), py::arg("out"), py::arg("overwrite"), py::arg("created"),
         "Converts the OES file to the FITS file out, as korimo-cli fits does.");
+    module.attr("STATISTICS_FIELDS") = FieldNames(inspect::StatisticsFields());
+    module.attr("STAR_FIELDS") = FieldNames(inspect::StarFields());
+    module.attr("DEFAULT_STAR_RADIUS") = inspect::kDefaultStarRadius;
     module.attr("LATEST_CREATION_TIME") = static_cast<std::int64_t>(exporter::kLatestCreationTime);
 }

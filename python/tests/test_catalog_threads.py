@@ -69,7 +69,7 @@ def fingerprint(path):
     exposure = korimo.open(path)
     indices, palette = exposure.preview()
     return (exposure.data.tobytes(), exposure.samples.tobytes(), indices.tobytes(),
-            palette.tobytes(), exposure.header.raw, korimo.catalog(path))
+            palette.tobytes(), exposure.header.raw, korimo.catalog(path), exposure.stats())
 
 
 def test_threads_give_the_results_of_one(demo):
@@ -79,3 +79,8 @@ def test_threads_give_the_results_of_one(demo):
         assert list(pool.map(fingerprint, paths)) == alone
         fits_alone = [korimo.open(p)._file.fits_bytes(0) for p in paths]
         assert list(pool.map(lambda p: korimo.open(p)._file.fits_bytes(0), paths)) == fits_alone
+        # One exposure measured by several threads at once: its pixels are copied in once.
+        shared = korimo.open(paths[0])
+        expected = korimo.open(paths[0]).stats(region=(1, 1, 50, 40))
+        assert list(pool.map(lambda _: shared.stats(region=(1, 1, 50, 40)), range(8))) == \
+            [expected] * 8
