@@ -25,6 +25,7 @@
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
+#include "export/input_files.h"
 #include "export/oes_input.h"
 #include "inspect/inspect_texts.h"
 #include "inspect/raw_image.h"
@@ -532,18 +533,29 @@ py::dict DecodedValues(const py::bytes& bytes) {
     return result;
 }
 
-// The catalogue's record of the file, as korimo-cli catalog --json writes it.
-std::string CatalogRecord(const std::string& path) {
+// The catalogue's records of the OES files that paths stand for, as korimo-cli catalog --json
+// writes them (JSON texts), walked by its rule (exporter::CollectInputs). Where korimo-cli reports
+// an input and goes on, this raises, at the first such input in the catalogue's order.
+std::vector<std::string> CatalogRecords(const std::vector<std::string>& paths, bool recursive) {
     py::gil_scoped_release unlocked;
-    return OnFile(path, [&] {
-        TOESHeader header{};
-        try {
-            header = exporter::ReadCatalogHeader(path);
-        } catch (const exporter::ERefusedFile& e) {
-            Refuse(path, e.Message());
+    std::vector<std::string> records;
+    for (const exporter::TInputFile& input : exporter::CollectInputs(paths, recursive, false)) {
+        if (input.ListingError != 0) {
+            throw EFileError{
+                input.Path, nullptr, {input.ListingError, exporter::ListingProblem(input)}};
         }
-        return exporter::JsonRecord(path, header);
-    });
+        OnFile(input.Path, [&] {
+            std::optional<TOESHeader> header;
+            try {
+                header = exporter::CatalogHeaderOf(input);
+            } catch (const exporter::ERefusedFile& e) {
+                Refuse(input.Path, e.Message());
+            }
+            if (header) records.push_back(exporter::JsonRecord(input.Path, *header));
+            return 0;
+        });
+    }
+    return records;
 }
 
 void WriteFits(const std::string& path, const std::string& out, bool overwrite,
@@ -638,8 +650,17 @@ PYBIND11_MODULE(_core, module) {
         "catalog_columns", [] { return exporter::CatalogColumns(); },
         "The catalogue's column names.");
     module.def(
-        "catalog_record", [](const py::bytes& path) { return py::str(CatalogRecord(path)); },
-        py::arg("path"), "The catalogue's record of one OES file, as JSON text.");
+        "catalog_records",
+        [](const std::vector<py::bytes>& paths, bool recursive) {
+            std::vector<std::string> bytes(paths.begin(), paths.end());
+            py::list records;
+            for (const std::string& record : CatalogRecords(bytes, recursive)) {
+                records.append(py::str(record));
+            }
+            return records;
+        },
+        py::arg("paths"), py::arg("recursive"),
+        "The catalogue's records of the OES files that paths (bytes) stand for, as JSON texts.");
     module.def(
         "write_fits",
         [](const py::bytes& path, const py::bytes& out, bool overwrite, std::int64_t created) {

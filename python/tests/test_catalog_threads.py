@@ -42,6 +42,22 @@ def test_catalog_refuses_a_named_file_that_is_no_oes_file(archive):
         korimo.catalog([archive / "m42-orionnebel.oes", archive / "notizen.txt"])
 
 
+def test_catalog_raises_where_korimo_cli_catalog_reports(cli, tmp_path):
+    from conftest import write_oes
+
+    write_oes(tmp_path / "a.oes", 1, 1, 9, np.array([[1]]))
+    (tmp_path / "notizen.txt").write_text("Himmel klar")
+    (tmp_path / "w.oes").symlink_to(tmp_path / "weg.oes")  # its target is gone
+    result = cli("catalog", "--json", tmp_path)
+    assert result.returncode == 1
+    assert result.stderr.decode() == f"{tmp_path / 'w.oes'}: Die Datei kann nicht geöffnet werden\n"
+    with pytest.raises(FileNotFoundError, match="Die Datei kann nicht geöffnet werden") as raised:
+        korimo.catalog(tmp_path)
+    assert raised.value.filename == str(tmp_path / "w.oes")
+    (tmp_path / "w.oes").unlink()
+    assert korimo.catalog(tmp_path) == json.loads(cli("catalog", "--json", tmp_path).stdout)
+
+
 def test_catalog_as_astropy_table_and_pandas_dataframe(archive):
     records = korimo.catalog(archive)
     table = korimo.catalog(archive, output="astropy")

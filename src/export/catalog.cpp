@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <variant>
 
 #include "export/export_errors.h"
@@ -195,6 +196,16 @@ TOESHeader ReadCatalogHeader(const std::string& path) {
     const TOESCheck check = CheckOESFile(path);
     if (!check.HasOESHeader()) Refuse(check);
     return check.Header;
+}
+
+std::optional<TOESHeader> CatalogHeaderOf(const TInputFile& input) {
+    if (input.ListingError != 0) throw std::logic_error("CatalogHeaderOf: a folder, no file");
+    try {
+        return ReadCatalogHeader(input.Path);
+    } catch (const ENoOESFile&) {
+        if (!input.Named) return std::nullopt;
+        throw;
+    }
 }
 
 const std::vector<std::string>& CatalogColumns() {
