@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -169,7 +170,11 @@ void SetPythonError(const EFileError& failure) {
 // as this object lives (every array that shows it keeps the object alive).
 class TExposureFile {
 public:
-    explicit TExposureFile(std::string path) : path_(std::move(path)) {
+    // whileOpen: work on the open file once it is taken, before it is closed (the map stays).
+    using TWhileOpen = std::function<void(const TExposureFile& self, rtl::TByteFile& file)>;
+
+    explicit TExposureFile(std::string path, const TWhileOpen& whileOpen = nullptr)
+        : path_(std::move(path)) {
         OnFile(path_, [&] {
             rtl::TByteFile file;
             const TOESCheck check = CheckOESFile(path_, file);
@@ -180,19 +185,15 @@ public:
             // that no page of the map lies beyond the end of the file.
             const std::size_t length = kOESHeaderSize + size_.Bytes();
             if (file.Size() < static_cast<std::int64_t>(length)) rtl::RaiseEndOfFile();
-            if (size_.Bytes() == 0) return 0;
-            void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Descriptor(), 0);
-            if (map != MAP_FAILED) {
-                map_ = map;
-                mapLength_ = length;
-                pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
-            } else {
-                // A file system that cannot map the file: its pixel area is read instead, behind
-                // a copy of the header, as the file holds them.
-                copy_.resize(length);
-                std::memcpy(copy_.data(), &header_, kOESHeaderSize);
-                file.ReadBlock(copy_.data() + kOESHeaderSize, size_.Bytes());
-                pixels_ = copy_.data() + kOESHeaderSize;
+            if (size_.Bytes() > 0) TakePixels(file, length);
+            if (whileOpen) {
+                try {
+                    whileOpen(*this, file);
+                } catch (...) {
+                    // The destructor of an object not made does not run.
+                    if (map_ != nullptr) ::munmap(map_, mapLength_);
+                    throw;
+                }
             }
             return 0;
         });
@@ -235,6 +236,22 @@ public:
     }
 
 private:
+    // Maps the file's first length bytes, or where the file system cannot map it reads its pixel
+    // area behind a copy of the header, as the file holds them.
+    void TakePixels(rtl::TByteFile& file, std::size_t length) {
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Descriptor(), 0);
+        if (map != MAP_FAILED) {
+            map_ = map;
+            mapLength_ = length;
+            pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
+        } else {
+            copy_.resize(length);
+            std::memcpy(copy_.data(), &header_, kOESHeaderSize);
+            file.ReadBlock(copy_.data() + kOESHeaderSize, size_.Bytes());
+            pixels_ = copy_.data() + kOESHeaderSize;
+        }
+    }
+
     std::string path_;
     TOESHeader header_{};
     exporter::TPixelAreaSize size_;
@@ -365,32 +382,26 @@ py::bytes FitsBytes(const TExposureFile& file, std::time_t created) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// The primary header of that FITS file alone (its 2880-byte blocks of cards), for the keywords:
-// the writer makes the data unit on the way (the checksum and the range of the values need it),
-// but only the header is kept.
-py::bytes FitsPrimaryHeader(const TExposureFile& file, std::time_t created) {
-    std::string header;
+// Opens the file as an Exposure and makes the primary header of its FITS file alone (its
+// 2880-byte blocks of cards), for CCDData.read: the range and the checksum of the data come from
+// one pass over the pixel area that writes nothing, read from the open file a chunk at a time
+// (cheaper than the page faults of the fresh map, whose pages the caller may never touch).
+py::tuple OpenWithFitsHeader(const std::string& path, std::time_t created) {
+    std::vector<std::uint8_t> header;
+    std::unique_ptr<TExposureFile> file;
     {
         py::gil_scoped_release unlocked;
-        OnFile(file.Path(), [&] {
-            const std::uint8_t* pixels = file.Pixels();
+        file = std::make_unique<TExposureFile>(path, [&](const TExposureFile& self,
+                                                         rtl::TByteFile& open) {
             const exporter::TPixelReader read = [&](std::size_t offset, void* buffer,
                                                     std::size_t count) {
-                std::memcpy(buffer, pixels + offset, count);
+                open.ReadBlockAt(static_cast<std::int64_t>(kOESHeaderSize + offset), buffer, count);
             };
-            // The writer appends room for the primary header, the data unit and the extension,
-            // and then writes the primary header over its room.
-            const exporter::TFitsSink sink{
-                [](const void*, std::size_t) {},
-                [&](std::size_t offset, const void* data, std::size_t count) {
-                    if (offset != 0) throw std::logic_error("FITS header not at the start");
-                    header.assign(static_cast<const char*>(data), count);
-                }};
-            exporter::WriteFitsStream(file.Header(), read, sink, created);
-            return 0;
+            header = exporter::BuildFitsPrimaryHeader(self.Header(), read, created);
         });
     }
-    return py::bytes(header);
+    return py::make_tuple(py::cast(std::move(file)),
+                          py::bytes(reinterpret_cast<const char*>(header.data()), header.size()));
 }
 
 py::object FieldValue(const inspect::TFieldValue& value) {
@@ -627,13 +638,18 @@ PYBIND11_MODULE(_core, module) {
         .def("samples", &Samples, "The viewer's 16-bit samples.")
         .def("preview", &Preview, "The preview: (indices, palette).")
         .def("fits_bytes", &FitsBytes, py::arg("created"), "The FITS file in memory.")
-        .def("fits_primary_header", &FitsPrimaryHeader, py::arg("created"),
-             "The primary header of the FITS file.")
         .def("statistics", &Statistics, py::arg("region"),
              "The values of STATISTICS_FIELDS for the image or the region (x0, y0, x1, y1).")
         .def("star", &Star, py::arg("x"), py::arg("y"), py::arg("radius"),
              "The values of STAR_FIELDS for the star near (x, y).");
 
+    module.def(
+        "open_with_fits_header",
+        [](const py::bytes& path, std::int64_t created) {
+            return OpenWithFitsHeader(path, static_cast<std::time_t>(created));
+        },
+        py::arg("path"), py::arg("created"),
+        "(ExposureFile, the primary header of its FITS file), for CCDData.read.");
     module.def("raw_fields", &RawFields, py::arg("header_bytes"),
                "Every header field raw: a list of (name, value).");
     module.def("decoded_values", &DecodedValues, py::arg("header_bytes"),

@@ -228,9 +228,13 @@ class Exposure:
     file.
     """
 
-    def __init__(self, path):
+    def __init__(self, path, _opened=None):
         self._path = path
-        self._file = _core.ExposureFile(_path_bytes(path))
+        if _opened is None:
+            self._file = _core.ExposureFile(_path_bytes(path))
+        else:
+            # (ExposureFile, the primary header of its FITS file) from _core.open_with_fits_header.
+            self._file, self._fits_header = _opened
 
     def __repr__(self):
         rows, columns = self._file.shape
