@@ -2,6 +2,7 @@
 numbers against numpy's and astropy's on small synthetic files of every pixel type."""
 import json
 import math
+import pickle
 import re
 
 import numpy as np
@@ -141,6 +142,7 @@ def test_measurement_errors_as_korimo_cli_reports_them(cli, tmp_path):
     assert result.returncode == 1
     assert result.stderr.decode() == raised.value.args[0] + ".\n"
     assert raised.value.args[0].startswith("Kein Stern im Umkreis von 10 Pixeln")
+    assert str(pickle.loads(pickle.dumps(raised.value))) == str(raised.value)
 
     # Wrong input: ValueError, and wrong usage for korimo-cli.
     for point in [(40.5, 10), (10, 0.49), (math.nan, 3)]:

@@ -253,7 +253,9 @@ TEST(FitsWriter, TheHeaderAloneIsTheFirstBytesOfTheFile) {
         for (std::size_t i = 0; i < pixels.size(); i += 4) {
             if (bytesPerValue == 4) pixels[i + 3] &= 0x3F;  // finite floats
         }
-        std::memcpy(pixels.data(), c.specials.data(), 4 * c.specials.size());
+        for (std::size_t i = 0; i < c.specials.size(); ++i) {
+            std::memcpy(pixels.data() + 4 * i, &c.specials[i], 4);
+        }
         const TOESHeader header = MakeHeader(c.columns, c.rows, c.typ);
         const std::vector<std::uint8_t> file = BuildFits(header, pixels.data(), kCreated);
         const korimo::exporter::TPixelReader read = [&](std::size_t offset, void* buffer,
