@@ -1,26 +1,38 @@
 // korimo._core: the binding of the C++ core for the Python package korimo. It stays thin: each
 // function hands its work to the routine that korimo-cli uses for the same job (the reader, the
-// file view, the FITS writer, the catalogue's records, the header's decoding) and only turns the
-// results into Python objects and the errors into Python exceptions. The interpreter lock is
-// released while files are read, converted and written, so threads over files run at once.
+// file view, the FITS writer, the catalogue's records, the header's decoding, the image window's
+// statistics and star measurement) and only turns the results into Python objects and the errors
+// into Python exceptions. The interpreter lock is released while files are read, converted,
+// written and measured, so threads over files run at once.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "export/catalog.h"
 #include "export/export_errors.h"
 #include "export/fits_writer.h"
+#include "export/input_files.h"
 #include "export/oes_input.h"
+#include "inspect/inspect_texts.h"
+#include "inspect/raw_image.h"
+#include "inspect/result_fields.h"
+#include "inspect/star.h"
+#include "inspect/statistics.h"
 #include "korimolib/bitmap_reader.h"
 #include "korimolib/header_values.h"
 #include "korimolib/oes_check.h"
@@ -33,6 +45,7 @@
 #include "rtl/errors.h"
 #include "rtl/memory_stream.h"
 #include "rtl/messages.h"
+#include "rtl/number_text.h"
 #include "view/file_view.h"
 
 namespace py = pybind11;
@@ -100,7 +113,7 @@ void SetOSError(int errnum, const std::string& cp1252, const py::object& name) {
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
 }
 
-// Sets korimo.FormatError or korimo.TruncatedError.
+// Sets korimo.FormatError, korimo.TruncatedError or korimo.MeasurementError.
 void SetFormatError(const char* type, const std::string& cp1252, const py::object& name) {
     const py::object error = py::module_::import("korimo._errors").attr(type);
     PyErr_SetObject(error.ptr(), error(Utf8(cp1252), name).ptr());
@@ -136,6 +149,10 @@ void SetPythonError(const EFileError& failure) {
     } catch (const rtl::EOutputError& e) {
         // The output's errors keep no errno, only their text, which tells an existing output.
         SetOSError(EndsWith(e.Message(), rtl::kMsgOutputExists) ? EEXIST : 0, e.Message(), name);
+    } catch (const inspect::EOutsideImage& e) {
+        PyErr_SetString(PyExc_ValueError, rtl::Cp1252ToUtf8(e.Message()).c_str());
+    } catch (const inspect::EMeasurement& e) {
+        SetFormatError("MeasurementError", e.Message(), name);
     } catch (const rtl::EInvalidOp& e) {
         PyErr_SetString(PyExc_FloatingPointError, rtl::Cp1252ToUtf8(e.Message()).c_str());
     } catch (const rtl::EZeroDivide& e) {
@@ -153,7 +170,11 @@ void SetPythonError(const EFileError& failure) {
 // as this object lives (every array that shows it keeps the object alive).
 class TExposureFile {
 public:
-    explicit TExposureFile(std::string path) : path_(std::move(path)) {
+    // whileOpen: work on the open file once it is taken, before it is closed (the map stays).
+    using TWhileOpen = std::function<void(const TExposureFile& self, rtl::TByteFile& file)>;
+
+    explicit TExposureFile(std::string path, const TWhileOpen& whileOpen = nullptr)
+        : path_(std::move(path)) {
         OnFile(path_, [&] {
             rtl::TByteFile file;
             const TOESCheck check = CheckOESFile(path_, file);
@@ -164,17 +185,15 @@ public:
             // that no page of the map lies beyond the end of the file.
             const std::size_t length = kOESHeaderSize + size_.Bytes();
             if (file.Size() < static_cast<std::int64_t>(length)) rtl::RaiseEndOfFile();
-            if (size_.Bytes() == 0) return 0;
-            void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Descriptor(), 0);
-            if (map != MAP_FAILED) {
-                map_ = map;
-                mapLength_ = length;
-                pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
-            } else {
-                // A file system that cannot map the file: its pixel area is read instead.
-                copy_.resize(size_.Bytes());
-                file.ReadBlock(copy_.data(), copy_.size());
-                pixels_ = copy_.data();
+            if (size_.Bytes() > 0) TakePixels(file, length);
+            if (whileOpen) {
+                try {
+                    whileOpen(*this, file);
+                } catch (...) {
+                    // The destructor of an object not made does not run.
+                    if (map_ != nullptr) ::munmap(map_, mapLength_);
+                    throw;
+                }
             }
             return 0;
         });
@@ -193,7 +212,46 @@ public:
     // The pixel area; not null even when the image has no pixels.
     const std::uint8_t* Pixels() const { return pixels_ != nullptr ? pixels_ : &empty_; }
 
+    // The raw values for the image window's statistics and star measurement: read from the
+    // mapped file at the first call (a copy, which the measurements' core holds in memory) and
+    // kept while this object lives. Safe from several threads at once.
+    const inspect::TRawImage& RawImage() const {
+        std::call_once(rawImageLoaded_, [&] {
+            inspect::TRawImage image;
+            if (size_.Bytes() == 0) {
+                // No pixel area mapped: the header alone.
+                const auto* header = reinterpret_cast<const std::uint8_t*>(&header_);
+                if (!inspect::RawImageFromBytes({header, kOESHeaderSize}, image)) {
+                    throw std::logic_error("RawImage: the header was taken before");
+                }
+            } else {
+                const std::uint8_t* start = Pixels() - kOESHeaderSize;
+                if (!inspect::RawImageFromBytes({start, kOESHeaderSize + size_.Bytes()}, image)) {
+                    throw std::logic_error("RawImage: the header was taken before");
+                }
+            }
+            rawImage_ = std::move(image);
+        });
+        return rawImage_;
+    }
+
 private:
+    // Maps the file's first length bytes, or where the file system cannot map it reads its pixel
+    // area behind a copy of the header, as the file holds them.
+    void TakePixels(rtl::TByteFile& file, std::size_t length) {
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file.Descriptor(), 0);
+        if (map != MAP_FAILED) {
+            map_ = map;
+            mapLength_ = length;
+            pixels_ = static_cast<const std::uint8_t*>(map) + kOESHeaderSize;
+        } else {
+            copy_.resize(length);
+            std::memcpy(copy_.data(), &header_, kOESHeaderSize);
+            file.ReadBlock(copy_.data() + kOESHeaderSize, size_.Bytes());
+            pixels_ = copy_.data() + kOESHeaderSize;
+        }
+    }
+
     std::string path_;
     TOESHeader header_{};
     exporter::TPixelAreaSize size_;
@@ -202,6 +260,8 @@ private:
     std::vector<std::uint8_t> copy_;
     const std::uint8_t* pixels_ = nullptr;
     static constexpr std::uint8_t empty_ = 0;
+    mutable std::once_flag rawImageLoaded_;
+    mutable inspect::TRawImage rawImage_;
 };
 
 py::dtype PixelType(std::int32_t typ) {
@@ -322,32 +382,94 @@ py::bytes FitsBytes(const TExposureFile& file, std::time_t created) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// The primary header of that FITS file alone (its 2880-byte blocks of cards), for the keywords:
-// the writer makes the data unit on the way (the checksum and the range of the values need it),
-// but only the header is kept.
-py::bytes FitsPrimaryHeader(const TExposureFile& file, std::time_t created) {
-    std::string header;
+// Opens the file as an Exposure and makes the primary header of its FITS file alone (its
+// 2880-byte blocks of cards), for CCDData.read: the range and the checksum of the data come from
+// one pass over the pixel area that writes nothing, read from the open file a chunk at a time
+// (cheaper than the page faults of the fresh map, whose pages the caller may never touch).
+py::tuple OpenWithFitsHeader(const std::string& path, std::time_t created) {
+    std::vector<std::uint8_t> header;
+    std::unique_ptr<TExposureFile> file;
     {
         py::gil_scoped_release unlocked;
-        OnFile(file.Path(), [&] {
-            const std::uint8_t* pixels = file.Pixels();
+        file = std::make_unique<TExposureFile>(path, [&](const TExposureFile& self,
+                                                         rtl::TByteFile& open) {
             const exporter::TPixelReader read = [&](std::size_t offset, void* buffer,
                                                     std::size_t count) {
-                std::memcpy(buffer, pixels + offset, count);
+                open.ReadBlockAt(static_cast<std::int64_t>(kOESHeaderSize + offset), buffer, count);
             };
-            // The writer appends room for the primary header, the data unit and the extension,
-            // and then writes the primary header over its room.
-            const exporter::TFitsSink sink{
-                [](const void*, std::size_t) {},
-                [&](std::size_t offset, const void* data, std::size_t count) {
-                    if (offset != 0) throw std::logic_error("FITS header not at the start");
-                    header.assign(static_cast<const char*>(data), count);
-                }};
-            exporter::WriteFitsStream(file.Header(), read, sink, created);
-            return 0;
+            header = exporter::BuildFitsPrimaryHeader(self.Header(), read, created);
         });
     }
-    return py::bytes(header);
+    return py::make_tuple(py::cast(std::move(file)),
+                          py::bytes(reinterpret_cast<const char*>(header.data()), header.size()));
+}
+
+py::object FieldValue(const inspect::TFieldValue& value) {
+    struct TVisitor {
+        py::object operator()(std::int64_t n) const { return py::int_(n); }
+        py::object operator()(double x) const { return py::float_(x); }
+        py::object operator()(const std::array<double, 2>& pair) const {
+            return py::make_tuple(pair[0], pair[1]);
+        }
+    };
+    return std::visit(TVisitor{}, value);
+}
+
+// The values of result's fields, in the order of the table.
+template <class TResult>
+py::tuple FieldValues(std::span<const inspect::TResultField<TResult>> fields,
+                      const TResult& result) {
+    py::tuple values(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        values[i] = FieldValue(fields[i].Value(result));
+    }
+    return values;
+}
+
+// The names of the fields, in the order of the table.
+template <class TResult>
+py::tuple FieldNames(std::span<const inspect::TResultField<TResult>> fields) {
+    py::tuple names(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) names[i] = py::str(fields[i].Name);
+    return names;
+}
+
+// Runs measure on the file's raw values with the interpreter lock released; a point or region
+// outside the image is raised with the image's size, as korimo-cli prints it.
+template <class F>
+auto MeasureOn(const TExposureFile& file, F measure) {
+    py::gil_scoped_release unlocked;
+    return OnFile(file.Path(), [&] {
+        const inspect::TRawImage& image = file.RawImage();
+        try {
+            return measure(image);
+        } catch (const inspect::EOutsideImage& e) {
+            throw inspect::EOutsideImage(
+                rtl::OutsideTheImage(e.Message(), image.Width(), image.Height()));
+        }
+    });
+}
+
+// The statistics of the image, or of the region (x0, y0, x1, y1), as korimo-cli stats gives them.
+py::tuple Statistics(const TExposureFile& file, const std::optional<std::array<int, 4>>& region) {
+    const inspect::TStatistics result = MeasureOn(file, [&](const inspect::TRawImage& image) {
+        if (!region) return inspect::ComputeStatistics(image, image.Whole());
+        const auto& [x0, y0, x1, y1] = *region;
+        return inspect::ComputeRegionStatistics(image, {x0, y0, x1, y1});
+    });
+    return FieldValues(inspect::StatisticsFields(), result);
+}
+
+// The star near (x, y), as korimo-cli star measures it.
+py::tuple Star(const TExposureFile& file, double x, double y, double radius) {
+    if (!(radius > 0 && radius <= inspect::kMaxStarRadius)) {
+        throw py::value_error(rtl::Cp1252ToUtf8(
+            rtl::NotAPositiveNumber(rtl::ShortestText(radius), inspect::kMaxStarRadius)));
+    }
+    const inspect::TStarResult result = MeasureOn(file, [&](const inspect::TRawImage& image) {
+        return inspect::MeasureStar(image, x, y, radius);
+    });
+    return FieldValues(inspect::StarFields(), result);
 }
 
 const TOESHeader& HeaderOf(const py::bytes& bytes, TOESHeader& header) {
@@ -422,18 +544,29 @@ py::dict DecodedValues(const py::bytes& bytes) {
     return result;
 }
 
-// The catalogue's record of the file, as korimo-cli catalog --json writes it.
-std::string CatalogRecord(const std::string& path) {
+// The catalogue's records of the OES files that paths stand for, as korimo-cli catalog --json
+// writes them (JSON texts), walked by its rule (exporter::CollectInputs). Where korimo-cli reports
+// an input and goes on, this raises, at the first such input in the catalogue's order.
+std::vector<std::string> CatalogRecords(const std::vector<std::string>& paths, bool recursive) {
     py::gil_scoped_release unlocked;
-    return OnFile(path, [&] {
-        TOESHeader header{};
-        try {
-            header = exporter::ReadCatalogHeader(path);
-        } catch (const exporter::ERefusedFile& e) {
-            Refuse(path, e.Message());
+    std::vector<std::string> records;
+    for (const exporter::TInputFile& input : exporter::CollectInputs(paths, recursive, false)) {
+        if (input.ListingError != 0) {
+            throw EFileError{
+                input.Path, nullptr, {input.ListingError, exporter::ListingProblem(input)}};
         }
-        return exporter::JsonRecord(path, header);
-    });
+        OnFile(input.Path, [&] {
+            std::optional<TOESHeader> header;
+            try {
+                header = exporter::CatalogHeaderOf(input);
+            } catch (const exporter::ERefusedFile& e) {
+                Refuse(input.Path, e.Message());
+            }
+            if (header) records.push_back(exporter::JsonRecord(input.Path, *header));
+            return 0;
+        });
+    }
+    return records;
 }
 
 void WriteFits(const std::string& path, const std::string& out, bool overwrite,
@@ -505,9 +638,18 @@ PYBIND11_MODULE(_core, module) {
         .def("samples", &Samples, "The viewer's 16-bit samples.")
         .def("preview", &Preview, "The preview: (indices, palette).")
         .def("fits_bytes", &FitsBytes, py::arg("created"), "The FITS file in memory.")
-        .def("fits_primary_header", &FitsPrimaryHeader, py::arg("created"),
-             "The primary header of the FITS file.");
+        .def("statistics", &Statistics, py::arg("region"),
+             "The values of STATISTICS_FIELDS for the image or the region (x0, y0, x1, y1).")
+        .def("star", &Star, py::arg("x"), py::arg("y"), py::arg("radius"),
+             "The values of STAR_FIELDS for the star near (x, y).");
 
+    module.def(
+        "open_with_fits_header",
+        [](const py::bytes& path, std::int64_t created) {
+            return OpenWithFitsHeader(path, static_cast<std::time_t>(created));
+        },
+        py::arg("path"), py::arg("created"),
+        "(ExposureFile, the primary header of its FITS file), for CCDData.read.");
     module.def("raw_fields", &RawFields, py::arg("header_bytes"),
                "Every header field raw: a list of (name, value).");
     module.def("decoded_values", &DecodedValues, py::arg("header_bytes"),
@@ -524,8 +666,17 @@ PYBIND11_MODULE(_core, module) {
         "catalog_columns", [] { return exporter::CatalogColumns(); },
         "The catalogue's column names.");
     module.def(
-        "catalog_record", [](const py::bytes& path) { return py::str(CatalogRecord(path)); },
-        py::arg("path"), "The catalogue's record of one OES file, as JSON text.");
+        "catalog_records",
+        [](const std::vector<py::bytes>& paths, bool recursive) {
+            std::vector<std::string> bytes(paths.begin(), paths.end());
+            py::list records;
+            for (const std::string& record : CatalogRecords(bytes, recursive)) {
+                records.append(py::str(record));
+            }
+            return records;
+        },
+        py::arg("paths"), py::arg("recursive"),
+        "The catalogue's records of the OES files that paths (bytes) stand for, as JSON texts.");
     module.def(
         "write_fits",
         [](const py::bytes& path, const py::bytes& out, bool overwrite, std::int64_t created) {
@@ -533,5 +684,8 @@ PYBIND11_MODULE(_core, module) {
         },
         py::arg("path"), py::arg("out"), py::arg("overwrite"), py::arg("created"),
         "Converts the OES file to the FITS file out, as korimo-cli fits does.");
+    module.attr("STATISTICS_FIELDS") = FieldNames(inspect::StatisticsFields());
+    module.attr("STAR_FIELDS") = FieldNames(inspect::StarFields());
+    module.attr("DEFAULT_STAR_RADIUS") = inspect::kDefaultStarRadius;
     module.attr("LATEST_CREATION_TIME") = static_cast<std::int64_t>(exporter::kLatestCreationTime);
 }

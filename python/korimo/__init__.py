@@ -9,6 +9,8 @@ and of ``korimo-cli``, by the same code.
     >>> exposure.data                  # the raw pixels, numpy, mapped from the file
     >>> exposure.header["Typ"], exposure.header.date_obs, exposure.header.temperature
     >>> indices, palette = exposure.preview()      # the viewer's preview
+    >>> exposure.stats().median, exposure.stats(region=(100, 80, 180, 140)).zscale
+    >>> exposure.star(110, 150).fwhm               # as korimo-cli stats and star
     >>> korimo.to_fits("m42.oes", "m42.fits")      # as korimo-cli fits
     >>> hdulist = korimo.to_hdulist("m42.oes")     # the same, in memory
     >>> korimo.catalog("archive/", recursive=True, output="pandas")
@@ -18,7 +20,8 @@ file of the export.
 
 Errors: ``OSError`` for a file that cannot be opened, ``korimo.FormatError`` (a ``ValueError``)
 for a file that is no OES file or of a pixel type Korimo does not read, ``korimo.TruncatedError``
-(a ``FormatError`` and an ``EOFError``) for a file shorter than its header promises. The messages
+(a ``FormatError`` and an ``EOFError``) for a file shorter than its header promises,
+``korimo.MeasurementError`` (a ``ValueError``) when ``Exposure.star`` finds no star. The messages
 are the program's own (German) texts.
 
 Files are read, converted and written with Python's interpreter lock released, so a pool of
@@ -26,11 +29,12 @@ threads over files works on as many files at once as there are cores.
 """
 from . import _astropy_io
 from ._catalog import catalog
-from ._errors import FormatError, TruncatedError
-from ._exposure import Exposure, Header, Preview, open, to_fits, to_hdulist
+from ._errors import FormatError, MeasurementError, TruncatedError
+from ._exposure import (Exposure, Header, Preview, StarMeasurement, Statistics, open, to_fits,
+                        to_hdulist)
 
-__all__ = ["open", "Exposure", "Header", "Preview", "to_fits", "to_hdulist", "catalog",
-           "FormatError", "TruncatedError"]
+__all__ = ["open", "Exposure", "Header", "Preview", "Statistics", "StarMeasurement", "to_fits",
+           "to_hdulist", "catalog", "FormatError", "TruncatedError", "MeasurementError"]
 __version__ = "1.0"
 
 _astropy_io.install()

@@ -10,7 +10,7 @@ import os
 import sys
 
 from . import _core
-from ._exposure import Exposure, _creation_time
+from ._exposure import Exposure, _creation_time, _path_bytes
 
 FORMAT = "oes"
 
@@ -52,9 +52,8 @@ def read_ccddata(path, unit=None):
         path = path.name
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError("korimo reads OES files by their path, not from file objects")
-    exposure = Exposure(path)
-    header = fits.Header.fromstring(
-        exposure._file.fits_primary_header(_creation_time(None)).decode("ascii"))
+    exposure = Exposure(path, _core.open_with_fits_header(_path_bytes(path), _creation_time(None)))
+    header = fits.Header.fromstring(exposure._fits_header.decode("ascii"))
     if unit is None and "BUNIT" in header:
         unit = units.Unit(header["BUNIT"].strip().lower())
     # The export has no WCS keywords, so there is no WCS to take out of the header.

@@ -5,34 +5,6 @@ import os
 from . import _core
 
 
-def _listing(folder, recursive):
-    """The files in folder (bytes), with recursive those of its whole tree; symbolic links to
-    folders are not followed inside it."""
-    with os.scandir(folder) as entries:
-        entries = list(entries)
-    for entry in entries:
-        if entry.is_file():
-            yield entry.path
-        elif recursive and entry.is_dir(follow_symlinks=False):
-            yield from _listing(entry.path, recursive)
-
-
-def _inputs(paths, recursive):
-    """(path, named) for each file that paths stand for, in the byte order of the paths, each
-    once (as it came first): a file as given, a folder for the files in it."""
-    if isinstance(paths, (str, bytes, os.PathLike)):
-        paths = [paths]
-    inputs = {}
-    for path in paths:
-        path = os.fsencode(path)
-        if os.path.isdir(path):
-            for listed in _listing(path, recursive):
-                inputs.setdefault(listed, False)
-        else:
-            inputs.setdefault(path, True)
-    return sorted(inputs.items())
-
-
 def _table(records, columns):
     from astropy.table import MaskedColumn, Table
 
@@ -53,11 +25,17 @@ def catalog(paths, recursive=False, output="records"):
     """The header catalogue of the OES files that ``paths`` stand for: the records of
     ``korimo-cli catalog --json``, the same columns with the same values.
 
-    ``paths``: a path or a list of paths. A file is taken as given and must be an OES file
-    (else ``korimo.FormatError``; ``OSError`` when it cannot be opened); a folder stands for the
-    OES files in it (others are passed over), with ``recursive`` for those of its whole tree
-    (symbolic links to folders are not followed). Each file once, in the byte order of the paths.
-    Every record is read from the file's 512-byte header alone, whatever its pixel type and size.
+    ``paths``: a path or a list of paths, walked by the rule of ``korimo-cli catalog`` (the same
+    code). A file is taken as given and must be an OES file (else ``korimo.FormatError``); a
+    folder stands for the OES files in it (others are passed over), with ``recursive`` for those
+    of its whole tree (symbolic links to folders are not followed). Each file once, in the byte
+    order of the paths. Every record is read from the file's 512-byte header alone, whatever its
+    pixel type and size.
+
+    Where ``korimo-cli catalog`` reports an input and goes on, this raises, at the first such
+    input in that order: ``OSError`` (with ``errno`` and ``filename``) for a file that cannot be
+    opened, named or in a folder (no read permission, a link whose target is gone), and for a
+    folder that cannot be listed.
 
     ``output``: ``"records"`` gives a list of dicts (column name to value, ``None`` where the
     catalogue has none), ``"astropy"`` an ``astropy.table.Table`` (masked where ``None``),
@@ -65,13 +43,10 @@ def catalog(paths, recursive=False, output="records"):
     """
     if output not in ("records", "astropy", "pandas"):
         raise ValueError(f"output must be 'records', 'astropy' or 'pandas', not {output!r}")
-    records = []
-    for path, named in _inputs(paths, recursive):
-        try:
-            records.append(json.loads(_core.catalog_record(path)))
-        except (ValueError, OSError):
-            if named:
-                raise
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        paths = [paths]
+    records = [json.loads(record) for record in
+               _core.catalog_records([os.fsencode(path) for path in paths], bool(recursive))]
     columns = _core.catalog_columns()
     if output == "astropy":
         return _table(records, columns)

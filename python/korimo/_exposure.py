@@ -1,9 +1,11 @@
-"""One OES exposure: its header, its pixels, the viewer's samples and preview, its FITS form."""
+"""One OES exposure: its header, its pixels, the viewer's samples and preview, the image window's
+statistics and star measurement, its FITS form."""
 import collections
 import collections.abc
 import datetime
 import functools
 import io
+import operator
 import os
 import time
 
@@ -176,6 +178,31 @@ class Header(collections.abc.Mapping):
         return dict(self._decoded["problems"])
 
 
+Statistics = collections.namedtuple("Statistics", _core.STATISTICS_FIELDS)
+Statistics.__doc__ = """The statistics of an image or a rectangle of it, in its raw values, as
+Korimo's image window shows them and ``korimo-cli stats`` prints them (its JSON keys are these
+names). Values that are not finite (NaN, infinities of the float types) are left out and counted.
+
+``count``: the finite values; ``nonfinite``: the others; ``min``, ``max``, ``mean``; ``median``:
+exact, the middle value or the mean of the two middle values; ``stddev``: the population standard
+deviation (numpy's ``std``); ``mad_std``: 1.482602218505602 times the exact median absolute
+deviation (astropy's ``mad_std``); ``zscale``: (low, high), the cuts of astropy's
+``ZScaleInterval`` with its defaults, its sample taken from the values in the file's order. The
+real numbers are NaN when ``count`` is 0.
+"""
+
+StarMeasurement = collections.namedtuple("StarMeasurement", _core.STAR_FIELDS)
+StarMeasurement.__doc__ = """A star measured by ``Exposure.star``, as Korimo's image window and
+``korimo-cli star`` measure it (its JSON keys are these names).
+
+``x``, ``y``: the centre of the fitted Gaussian in image coordinates (column and row from 1, the
+first row of the file, a pixel's centre at whole numbers); ``peak``: its amplitude above the
+fitted level; ``background``: the median of the ring 2 to 3 radii around the peak pixel;
+``fwhm_x``, ``fwhm_y``: the full widths at half maximum along the rows and the columns, ``fwhm``
+their mean (pixels); ``flux``: the sum of value minus background within 2 FWHM of the centre;
+``snr``: its signal-to-noise ratio against the noise of the ring (infinite when that is 0).
+"""
+
 Preview = collections.namedtuple("Preview", ["indices", "palette"])
 Preview.__doc__ = """The preview bitmap of Korimo's viewer, as ``korimo-cli preview`` writes it.
 
@@ -201,9 +228,13 @@ class Exposure:
     file.
     """
 
-    def __init__(self, path):
+    def __init__(self, path, _opened=None):
         self._path = path
-        self._file = _core.ExposureFile(_path_bytes(path))
+        if _opened is None:
+            self._file = _core.ExposureFile(_path_bytes(path))
+        else:
+            # (ExposureFile, the primary header of its FITS file) from _core.open_with_fits_header.
+            self._file, self._fits_header = _opened
 
     def __repr__(self):
         rows, columns = self._file.shape
@@ -241,6 +272,40 @@ class Exposure:
         512 bytes)."""
         indices, palette = self._file.preview()
         return Preview(indices, palette)
+
+    def stats(self, region=None):
+        """The ``Statistics`` of the raw values, of the whole image or of ``region``, equal to the
+        numbers of ``korimo-cli stats`` (``--region``).
+
+        ``region``: ``(x0, y0, x1, y1)``, whole numbers, two opposite corners in image coordinates:
+        x the column from 1, y the row from 1 counted from the first row of the file (so the pixel
+        ``data[y - 1, x - 1]``), both corners included, in any order; the part outside the image
+        is left out. Raises ``ValueError`` when no pixel of it lies in the image.
+
+        The first call (of ``stats`` or ``star``) copies the pixels into memory, which the
+        exposure then keeps; the work runs with the interpreter lock released.
+        """
+        if region is not None:
+            region = tuple(operator.index(corner) for corner in region)
+            if len(region) != 4:
+                raise ValueError(f"region must be (x0, y0, x1, y1), not {region!r}")
+        return Statistics(*self._file.statistics(region))
+
+    def star(self, x, y, radius=_core.DEFAULT_STAR_RADIUS):
+        """Measures the star nearest the point (``x``, ``y``) as a ``StarMeasurement``, equal to
+        the numbers of ``korimo-cli star``.
+
+        ``x``, ``y``: image coordinates, as for ``stats``, with fractions; a pixel covers half a
+        pixel on each side of its centre. The brightest pixel within ``radius`` (above 0, at most
+        100) is the peak; a Gaussian with its axes along the rows and the columns, plus a flat
+        level, is fitted around it. The radius should be about the star's FWHM or more.
+
+        Raises ``ValueError`` for a point outside the image or a radius out of range, and
+        ``korimo.MeasurementError`` when there is nothing to measure (no pixel within the radius
+        more than 5 sigma above the background). The work runs with the interpreter lock
+        released.
+        """
+        return StarMeasurement(*self._file.star(float(x), float(y), float(radius)))
 
     def to_hdulist(self, created=None):
         """The FITS file of ``korimo-cli fits`` as an ``astropy.io.fits.HDUList``, built in

@@ -42,6 +42,22 @@ def test_catalog_refuses_a_named_file_that_is_no_oes_file(archive):
         korimo.catalog([archive / "m42-orionnebel.oes", archive / "notizen.txt"])
 
 
+def test_catalog_raises_where_korimo_cli_catalog_reports(cli, tmp_path):
+    from conftest import write_oes
+
+    write_oes(tmp_path / "a.oes", 1, 1, 9, np.array([[1]]))
+    (tmp_path / "notizen.txt").write_text("Himmel klar")
+    (tmp_path / "w.oes").symlink_to(tmp_path / "weg.oes")  # its target is gone
+    result = cli("catalog", "--json", tmp_path)
+    assert result.returncode == 1
+    assert result.stderr.decode() == f"{tmp_path / 'w.oes'}: Die Datei kann nicht geöffnet werden\n"
+    with pytest.raises(FileNotFoundError, match="Die Datei kann nicht geöffnet werden") as raised:
+        korimo.catalog(tmp_path)
+    assert raised.value.filename == str(tmp_path / "w.oes")
+    (tmp_path / "w.oes").unlink()
+    assert korimo.catalog(tmp_path) == json.loads(cli("catalog", "--json", tmp_path).stdout)
+
+
 def test_catalog_as_astropy_table_and_pandas_dataframe(archive):
     records = korimo.catalog(archive)
     table = korimo.catalog(archive, output="astropy")
@@ -69,7 +85,7 @@ def fingerprint(path):
     exposure = korimo.open(path)
     indices, palette = exposure.preview()
     return (exposure.data.tobytes(), exposure.samples.tobytes(), indices.tobytes(),
-            palette.tobytes(), exposure.header.raw, korimo.catalog(path))
+            palette.tobytes(), exposure.header.raw, korimo.catalog(path), exposure.stats())
 
 
 def test_threads_give_the_results_of_one(demo):
@@ -79,3 +95,8 @@ def test_threads_give_the_results_of_one(demo):
         assert list(pool.map(fingerprint, paths)) == alone
         fits_alone = [korimo.open(p)._file.fits_bytes(0) for p in paths]
         assert list(pool.map(lambda p: korimo.open(p)._file.fits_bytes(0), paths)) == fits_alone
+        # One exposure measured by several threads at once: its pixels are copied in once.
+        shared = korimo.open(paths[0])
+        expected = korimo.open(paths[0]).stats(region=(1, 1, 50, 40))
+        assert list(pool.map(lambda _: shared.stats(region=(1, 1, 50, 40)), range(8))) == \
+            [expected] * 8

@@ -7,76 +7,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <new>
 #include <thread>
 
-#include "korimolib/oes_check.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
 #include "rtl/messages.h"
-#include "rtl/system_errors.h"
 
 namespace korimo::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// Why a folder cannot be listed, UTF-8.
-std::string FolderProblem(const std::error_code& error) {
-    return rtl::Cp1252ToUtf8(rtl::SystemErrorMessage(rtl::kMsgCannotListFolder, error.value()));
-}
-
-// A symbolic link whose target is missing or out of reach: a file that cannot be opened, which is
-// not known to be no OES file.
-bool IsDanglingLink(const fs::directory_entry& entry) {
-    std::error_code error;
-    if (!entry.is_symlink(error)) return false;
-    return !fs::exists(entry.status(error)) || error;
-}
-
-// Whether the file was read and holds no OES header: the one kind of file that a folder's listing
-// passes over silently. A file that cannot be opened or read is not known to be none; its job
-// reports it.
-bool IsKnownNotOES(const std::string& path) {
-    try {
-        return CheckOESFile(path).Verdict == TOESVerdict::NoOESFile;
-    } catch (const rtl::ERtlError&) {
-        return false;
-    }
-}
-
-// Lists folder (path on the command line: operand; below it: relative) into inputs.
-void ListFolder(const std::string& folder, const std::string& relative, bool recursive,
-                bool onlyOES, std::vector<TInput>& inputs) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error) {
-        inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
-        return;
-    }
-    for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        if (error) break;
-        const std::string name = entries->path().filename().string();
-        const std::string path = Join(folder, name);
-        const std::string below = Join(relative, name);
-        std::error_code ignored;
-        if (entries->is_regular_file(ignored) || IsDanglingLink(*entries)) {
-            if (!onlyOES || !IsKnownNotOES(path)) inputs.push_back({path, below, false, {}, {}});
-        } else if (recursive && entries->is_directory(ignored) && !entries->is_symlink(ignored)) {
-            ListFolder(path, below, recursive, onlyOES, inputs);
-        }
-    }
-    if (error) inputs.push_back({folder, relative, true, {}, FolderProblem(error)});
-}
 
 // The reason of the exception being handled, UTF-8.
 std::string CurrentReason() {
@@ -142,24 +84,16 @@ TResult RunOne(const TInput& input, const TJob& job) {
 
 }  // namespace
 
-std::vector<TInput> CollectInputs(const std::vector<std::string>& paths, bool recursive,
-                                  bool onlyOES) {
+std::vector<TInput> BatchInputs(const std::vector<std::string>& paths, bool recursive,
+                                bool onlyOES) {
     std::vector<TInput> inputs;
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (fs::is_directory(path, error)) {
-            ListFolder(path, {}, recursive, onlyOES, inputs);
-        } else {
-            const std::size_t slash = path.rfind('/');
-            inputs.push_back(
-                {path, slash == std::string::npos ? path : path.substr(slash + 1), true, {}, {}});
+    for (exporter::TInputFile& file : exporter::CollectInputs(paths, recursive, onlyOES)) {
+        TInput input{std::move(file), {}, {}};
+        if (input.ListingError != 0) {
+            input.Problem = rtl::Cp1252ToUtf8(exporter::ListingProblem(input));
         }
+        inputs.push_back(std::move(input));
     }
-    std::stable_sort(inputs.begin(), inputs.end(),
-                     [](const TInput& a, const TInput& b) { return a.Path < b.Path; });
-    inputs.erase(std::unique(inputs.begin(), inputs.end(),
-                             [](const TInput& a, const TInput& b) { return a.Path == b.Path; }),
-                 inputs.end());
     return inputs;
 }
 
@@ -177,8 +111,9 @@ void NameOutputs(std::vector<TInput>& inputs, const std::optional<std::string>& 
     std::map<std::string, const TInput*> taken;
     for (TInput& input : inputs) {
         if (!input.Problem.empty()) continue;
-        input.Output = outputDir ? Join(*outputDir, ReplaceExtension(input.Relative, extension))
-                                 : ReplaceExtension(input.Path, extension);
+        input.Output =
+            outputDir ? exporter::JoinPath(*outputDir, ReplaceExtension(input.Relative, extension))
+                      : ReplaceExtension(input.Path, extension);
         const auto [at, fresh] = taken.emplace(input.Output, &input);
         if (!fresh) {
             input.Problem = rtl::SameOutput(input.Output, at->second->Path);

@@ -9,24 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "export/input_files.h"
+
 namespace korimo::cli {
 
-struct TInput {
-    std::string Path;      // as given, or the listed folder's path joined with the entry's name
-    std::string Relative;  // below the folder on the command line; a named file's name
-    bool Named = false;    // named on the command line, so never passed over
-    std::string Output;    // the output's path, for the commands that write one
-    std::string Problem;   // why the input cannot be taken at all (reported, not run)
+// An input of a batch: a file that the paths on the command line stand for (its Path, Relative
+// and Named), and what the batch makes of it.
+struct TInput : exporter::TInputFile {
+    std::string Output;   // the output's path, for the commands that write one
+    std::string Problem;  // why the input cannot be taken at all (reported, not run), UTF-8
 };
 
-// The inputs that paths stand for, sorted by path byte by byte, each path once. A file is taken
-// as given; a folder stands for the files in it (and the symbolic links in it whose target is
-// missing), with recursive for those of its whole tree (symbolic links to folders are not
-// followed inside it). When onlyOES, a listed file is passed over when it was read and holds no
-// OES header (CheckOESFile); one that cannot be opened is taken, for its job to report. A named
-// file is always taken.
-std::vector<TInput> CollectInputs(const std::vector<std::string>& paths, bool recursive,
-                                  bool onlyOES);
+// The inputs that the paths on the command line stand for (exporter::CollectInputs); a folder
+// that cannot be listed is an input with its Problem.
+std::vector<TInput> BatchInputs(const std::vector<std::string>& paths, bool recursive,
+                                bool onlyOES);
 
 // The input's name with extension (".fits") in place of its own.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 
 #include "rtl/cp1252.h"
@@ -29,6 +30,35 @@ CLI::Validator WholeNumber(int lowest, int highest) {
             return rtl::Cp1252ToUtf8(rtl::NotAWholeNumber(text, lowest, highest));
         },
         std::to_string(lowest) + ".." + std::to_string(highest));
+}
+
+std::optional<double> RealNumberOf(const std::string& text) {
+    double value = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || at != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CLI::Validator RealNumber() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return RealNumberOf(text) ? std::string() : rtl::Cp1252ToUtf8(rtl::NotANumber(text));
+        },
+        "");
+}
+
+CLI::Validator PositiveNumber(int highest) {
+    return CLI::Validator(
+        [=](const std::string& text) {
+            const auto value = RealNumberOf(text);
+            return value && *value > 0 && *value <= highest
+                       ? std::string()
+                       : rtl::Cp1252ToUtf8(rtl::NotAPositiveNumber(text, highest));
+        },
+        "");
 }
 
 CLI::Validator FolderName() {

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace korimo::cli {
@@ -16,6 +17,13 @@ void ReportError(const std::exception_ptr& error);
 
 // A CLI11 check of a whole number from lowest to highest.
 CLI::Validator WholeNumber(int lowest, int highest);
+
+// The finite number that the whole of text writes in decimal ("12", "-3.5", "1e2"), or none.
+std::optional<double> RealNumberOf(const std::string& text);
+
+// CLI11 checks of a finite number, and of one above zero and at most highest.
+CLI::Validator RealNumber();
+CLI::Validator PositiveNumber(int highest);
 
 // A CLI11 check of a folder's name: not empty.
 CLI::Validator FolderName();

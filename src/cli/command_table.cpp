@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "export_commands.h"
+#include "measure_commands.h"
 #include "rtl/cp1252.h"
 #include "rtl/messages.h"
 #include "view_commands.h"
@@ -16,6 +17,7 @@ const TCommand kCommands[] = {
     {"header", rtl::kCmdHeader, DefineHeader}, {"preview", rtl::kCmdPreview, DefinePreview},
     {"sample", rtl::kCmdSample, DefineSample}, {"fits", rtl::kCmdFits, DefineFits},
     {"png", rtl::kCmdPng, DefinePng},          {"catalog", rtl::kCmdCatalog, DefineCatalog},
+    {"stats", rtl::kCmdStats, DefineStats},    {"star", rtl::kCmdStar, DefineStar},
 };
 
 // The column of the summaries in the usage.

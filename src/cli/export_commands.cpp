@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -84,7 +85,7 @@ using TWriter =
     std::function<void(const std::string&, const std::string&, bool, rtl::TFolderSyncs*)>;
 
 int ConvertEach(const TBatchOptions& options, const std::string& extension, const TWriter& write) {
-    std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, true);
+    std::vector<TInput> inputs = BatchInputs(options.Paths, options.Recursive, true);
     NameOutputs(inputs, options.OutputDir, extension);
     std::set<TFileId> inputIds;
     for (const TInput& input : inputs) {
@@ -132,7 +133,7 @@ int PngCommand(const TBatchOptions& options, int size) {
 }
 
 int CatalogCommand(const TBatchOptions& options, bool json) {
-    const std::vector<TInput> inputs = CollectInputs(options.Paths, options.Recursive, false);
+    const std::vector<TInput> inputs = BatchInputs(options.Paths, options.Recursive, false);
     std::fputs(json ? "[" : exporter::CsvHeaderLine().c_str(), stdout);
     // Remarks and file names may hold control characters: on a terminal they are shown escaped,
     // into a file or a pipe the records go exact.
@@ -141,15 +142,10 @@ int CatalogCommand(const TBatchOptions& options, bool json) {
     const int failed = RunBatch(
         inputs, options.Threads,
         [&](const TInput& input) {
-            TOESHeader header;
-            try {
-                header = exporter::ReadCatalogHeader(input.Path);
-            } catch (const exporter::ENoOESFile&) {
-                if (!input.Named) return TOutcome{};  // a listed file that is no OES file
-                throw;
-            }
-            return TOutcome{json ? exporter::JsonRecord(input.Path, header)
-                                 : exporter::CsvRecord(input.Path, header)};
+            const std::optional<TOESHeader> header = exporter::CatalogHeaderOf(input);
+            if (!header) return TOutcome{};  // a listed file that is no OES file
+            return TOutcome{json ? exporter::JsonRecord(input.Path, *header)
+                                 : exporter::CsvRecord(input.Path, *header)};
         },
         [&](const std::string& record) {
             if (json) std::fputs(first ? "\n" : ",\n", stdout);

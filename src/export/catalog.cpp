@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <variant>
 
 #include "export/export_errors.h"
@@ -33,8 +34,7 @@ using TCell = std::variant<TNoValue, std::string, std::int64_t, TReal, TNotFinit
 // (the FITS writer's rule); one text for each kind of value that is no number.
 template <typename T>
 TCell Real(T x) {
-    if (std::isnan(x)) return TNotFinite{"nan"};
-    if (std::isinf(x)) return TNotFinite{x < 0 ? "-inf" : "inf"};
+    if (const char* text = rtl::NotFiniteText(static_cast<double>(x))) return TNotFinite{text};
     return TReal{rtl::RoundTripText(x)};
 }
 
@@ -196,6 +196,16 @@ TOESHeader ReadCatalogHeader(const std::string& path) {
     const TOESCheck check = CheckOESFile(path);
     if (!check.HasOESHeader()) Refuse(check);
     return check.Header;
+}
+
+std::optional<TOESHeader> CatalogHeaderOf(const TInputFile& input) {
+    if (input.ListingError != 0) throw std::logic_error("CatalogHeaderOf: a folder, no file");
+    try {
+        return ReadCatalogHeader(input.Path);
+    } catch (const ENoOESFile&) {
+        if (!input.Named) return std::nullopt;
+        throw;
+    }
 }
 
 const std::vector<std::string>& CatalogColumns() {

@@ -3,9 +3,11 @@
 // person searches by, then every raw header field in header order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "export/input_files.h"
 #include "korimolib/oes_header.h"
 
 namespace korimo::exporter {
@@ -14,6 +16,11 @@ namespace korimo::exporter {
 // type and its size), read by one open and one 512-byte read. Otherwise raises as Refuse does:
 // ENoOESFile "Dies ist keine OES-Datei", ERefusedFile "Die Datei kann nicht geöffnet werden".
 TOESHeader ReadCatalogHeader(const std::string& path);
+
+// The header of an input of the catalogue (CollectInputs): none for a file from a folder's listing
+// that was read and holds no OES header, which the catalogue passes over; otherwise as
+// ReadCatalogHeader. Not for an input with a ListingError.
+std::optional<TOESHeader> CatalogHeaderOf(const TInputFile& input);
 
 // The column names in order.
 const std::vector<std::string>& CatalogColumns();

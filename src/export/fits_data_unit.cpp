@@ -37,9 +37,14 @@ TValueRange RangeResult(T lo, T hi, bool empty) {
     return {Extreme(lo, empty, allNaN), Extreme(hi, empty, allNaN)};
 }
 
+// One pass over the pixel area, read through read a chunk of whole rows at a time, the rows in the
+// data unit's order (the file's last first): a row that does not fill whole checksum words shifts
+// the places of the values in the words of the next. With a sink the data unit goes to it, its
+// fill included; without one the values are only scanned for the range and the checksum (the fill
+// is zeros, which add nothing).
 template <typename T>
-TDataUnit WriteDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read,
-                          const TFitsSink& sink) {
+TDataUnit PassDataUnit(const TPixelAreaSize& size, const TPixelReader& read,
+                       const TFitsSink* sink) {
     TFitsRows<T> values;
     const std::size_t rowBytes = size.RowBytes();
     const auto rows = static_cast<std::size_t>(size.Rows);
@@ -47,21 +52,45 @@ TDataUnit WriteDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read,
         const std::size_t chunkRows =
             std::min(rows, std::max<std::size_t>(1, kChunkBytes / rowBytes));
         std::vector<std::uint8_t> in(chunkRows * rowBytes);
-        std::vector<std::uint8_t> out(chunkRows * rowBytes);
+        std::vector<std::uint8_t> out(sink != nullptr ? chunkRows * rowBytes : 0);
         for (std::size_t done = 0; done < rows;) {
             const std::size_t n = std::min(chunkRows, rows - done);
             read((rows - done - n) * rowBytes, in.data(), n * rowBytes);
-            for (std::size_t r = 0; r < n; ++r) {
-                values.Put(in.data() + (n - 1 - r) * rowBytes, out.data() + r * rowBytes,
-                           static_cast<std::size_t>(size.Columns));
+            if (sink == nullptr && rowBytes % 4 == 0) {
+                // Rows of whole checksum words: their order does not change the range or the
+                // sum, so the chunk is scanned at one go.
+                values.Scan(in.data(), n * static_cast<std::size_t>(size.Columns));
+            } else {
+                for (std::size_t r = 0; r < n; ++r) {
+                    const std::uint8_t* row = in.data() + (n - 1 - r) * rowBytes;
+                    if (sink != nullptr) {
+                        values.Put(row, out.data() + r * rowBytes,
+                                   static_cast<std::size_t>(size.Columns));
+                    } else {
+                        values.Scan(row, static_cast<std::size_t>(size.Columns));
+                    }
+                }
             }
-            sink.Append(out.data(), n * rowBytes);
+            if (sink != nullptr) sink->Append(out.data(), n * rowBytes);
             done += n;
         }
     }
-    const std::vector<std::uint8_t> fill(FitsBlocks(size.Bytes()) - size.Bytes(), 0);
-    if (!fill.empty()) sink.Append(fill.data(), fill.size());
+    if (sink != nullptr) {
+        const std::vector<std::uint8_t> fill(FitsBlocks(size.Bytes()) - size.Bytes(), 0);
+        if (!fill.empty()) sink->Append(fill.data(), fill.size());
+    }
     return {values.Sum(), RangeResult(values.Lo(), values.Hi(), size.Bytes() == 0)};
+}
+
+template <typename T>
+TDataUnit WriteDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read,
+                          const TFitsSink& sink) {
+    return PassDataUnit<T>(size, read, &sink);
+}
+
+template <typename T>
+TDataUnit SummarizeDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read) {
+    return PassDataUnit<T>(size, read, nullptr);
 }
 
 }  // namespace
@@ -86,6 +115,17 @@ TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelRead
             return WriteDataUnitOf<std::int16_t>(size, read, sink);
         default:
             return WriteDataUnitOf<float>(size, read, sink);
+    }
+}
+
+TDataUnit SummarizeDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read) {
+    switch (bitpix) {
+        case BYTE_IMG:
+            return SummarizeDataUnitOf<std::uint8_t>(size, read);
+        case SHORT_IMG:
+            return SummarizeDataUnitOf<std::int16_t>(size, read);
+        default:
+            return SummarizeDataUnitOf<float>(size, read);
     }
 }
 

@@ -45,4 +45,8 @@ struct TDataUnit {
 TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read,
                         const TFitsSink& sink);
 
+// The checksum and the range of that data unit without making it: the same pass over the pixel
+// area, which writes nothing (for a header alone).
+TDataUnit SummarizeDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read);
+
 }  // namespace korimo::exporter

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace korimo::exporter {
 
@@ -36,11 +39,59 @@ void Fold(__m128i low, __m128i high, T& lo, T& hi) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Whether the processor has AVX2, which the scan of 16-bit values uses where it can: twice the
+// values a step of the SSE2 loop.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+// The range of count 16-bit values at in (count a multiple of 16) folded into lo and hi, and the
+// sums of the values at even and at odd places added to first and second.
+__attribute__((target("avx2"))) void ScanInt16Avx2(const std::uint8_t* in, std::size_t count,
+                                                   std::int16_t& lo, std::int16_t& hi,
+                                                   std::uint64_t& first, std::uint64_t& second) {
+    // 32-bit lanes take 2^16 values of at most 0xFFFF: the runs are shorter than that.
+    constexpr std::size_t kRun = std::size_t{1} << 16;
+    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
+    for (std::size_t i = 0; i < count;) {
+        const std::size_t end = i + std::min(kRun, count - i);
+        __m256i low = _mm256_set1_epi16(std::numeric_limits<std::int16_t>::max());
+        __m256i high = _mm256_set1_epi16(std::numeric_limits<std::int16_t>::min());
+        __m256i evens = _mm256_setzero_si256();
+        __m256i odds = _mm256_setzero_si256();
+        for (; i < end; i += 16) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+            low = _mm256_min_epi16(low, v);
+            high = _mm256_max_epi16(high, v);
+            evens = _mm256_add_epi32(evens, _mm256_and_si256(v, lowHalf));
+            odds = _mm256_add_epi32(odds, _mm256_srli_epi32(v, 16));
+        }
+        std::int16_t lows[16], highs[16];
+        std::uint32_t sums[2][8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs), high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[0]), evens);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[1]), odds);
+        for (int k = 0; k < 16; ++k) {
+            lo = std::min(lo, lows[k]);
+            hi = std::max(hi, highs[k]);
+        }
+        for (int k = 0; k < 8; ++k) {
+            first += sums[0][k];
+            second += sums[1][k];
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 // Bytes: the range, a copy, and the checksum of the bytes where they stand.
 template <>
-void TFitsRows<std::uint8_t>::Put(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+template <bool kWrite>
+void TFitsRows<std::uint8_t>::Pass(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
@@ -56,18 +107,25 @@ void TFitsRows<std::uint8_t>::Put(const std::uint8_t* in, std::uint8_t* out, std
         lo_ = std::min(lo_, in[i]);
         hi_ = std::max(hi_, in[i]);
     }
-    std::memcpy(out, in, count);
-    sum_.Add(out, count);
+    if constexpr (kWrite) std::memcpy(out, in, count);
+    sum_.Add(in, count);
     offset_ += count;
 }
 
 // 16-bit values: a checksum word is the value at a stream offset of 0 mod 4 times 2^16 plus the
 // value after it, so the values are summed apart by their place in the words.
 template <>
-void TFitsRows<std::int16_t>::Put(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+template <bool kWrite>
+void TFitsRows<std::int16_t>::Pass(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     std::uint64_t firstHalves = 0;  // values at even places counted from in
     std::uint64_t secondHalves = 0;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (!kWrite && HasAvx2()) {
+        i = count / 16 * 16;
+        ScanInt16Avx2(in, i, lo_, hi_, firstHalves, secondHalves);
+    }
+#endif
 #if defined(__SSE2__)
     // 32-bit lanes take 2^16 values of at most 0xFFFF: the runs are shorter than that.
     constexpr std::size_t kRun = std::size_t{1} << 15;
@@ -82,7 +140,7 @@ void TFitsRows<std::int16_t>::Put(const std::uint8_t* in, std::uint8_t* out, std
             const __m128i v = Load(in + 2 * i);
             low = _mm_min_epi16(low, v);
             high = _mm_max_epi16(high, v);
-            Store(out + 2 * i, SwapBytes16(v));
+            if constexpr (kWrite) Store(out + 2 * i, SwapBytes16(v));
             first = _mm_add_epi32(first, _mm_and_si128(v, lowHalf));
             second = _mm_add_epi32(second, _mm_srli_epi32(v, 16));
         }
@@ -102,8 +160,10 @@ void TFitsRows<std::int16_t>::Put(const std::uint8_t* in, std::uint8_t* out, std
         const auto v = static_cast<std::int16_t>(bits);
         lo_ = std::min(lo_, v);
         hi_ = std::max(hi_, v);
-        const std::uint16_t swapped = __builtin_bswap16(bits);
-        std::memcpy(out + 2 * i, &swapped, 2);
+        if constexpr (kWrite) {
+            const std::uint16_t swapped = __builtin_bswap16(bits);
+            std::memcpy(out + 2 * i, &swapped, 2);
+        }
         (i % 2 == 0 ? firstHalves : secondHalves) += bits;
     }
     // A row that begins in the second half of a word has its places the other way round.
@@ -116,7 +176,8 @@ void TFitsRows<std::int16_t>::Put(const std::uint8_t* in, std::uint8_t* out, std
 
 // 32-bit values: each is a checksum word of its own, its value the bits of the float.
 template <>
-void TFitsRows<float>::Put(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+template <bool kWrite>
+void TFitsRows<float>::Pass(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     std::uint64_t words = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -129,7 +190,10 @@ void TFitsRows<float>::Put(const std::uint8_t* in, std::uint8_t* out, std::size_
         // The value first: minps and maxps keep the second operand when the first is a NaN.
         low = _mm_min_ps(_mm_castsi128_ps(v), low);
         high = _mm_max_ps(_mm_castsi128_ps(v), high);
-        Store(out + 4 * i, SwapBytes16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1)));
+        if constexpr (kWrite) {
+            Store(out + 4 * i,
+                  SwapBytes16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1)));
+        }
         wide = _mm_add_epi64(wide, _mm_unpacklo_epi32(v, zero));
         wide = _mm_add_epi64(wide, _mm_unpackhi_epi32(v, zero));
     }
@@ -145,12 +209,21 @@ void TFitsRows<float>::Put(const std::uint8_t* in, std::uint8_t* out, std::size_
         std::memcpy(&v, &bits, 4);
         lo_ = v < lo_ ? v : lo_;
         hi_ = v > hi_ ? v : hi_;
-        const std::uint32_t swapped = __builtin_bswap32(bits);
-        std::memcpy(out + 4 * i, &swapped, 4);
+        if constexpr (kWrite) {
+            const std::uint32_t swapped = __builtin_bswap32(bits);
+            std::memcpy(out + 4 * i, &swapped, 4);
+        }
         words += bits;
     }
     sum_.AddWordSum(words);
     offset_ += 4 * count;
 }
+
+template void TFitsRows<std::uint8_t>::Pass<true>(const std::uint8_t*, std::uint8_t*, std::size_t);
+template void TFitsRows<std::uint8_t>::Pass<false>(const std::uint8_t*, std::uint8_t*, std::size_t);
+template void TFitsRows<std::int16_t>::Pass<true>(const std::uint8_t*, std::uint8_t*, std::size_t);
+template void TFitsRows<std::int16_t>::Pass<false>(const std::uint8_t*, std::uint8_t*, std::size_t);
+template void TFitsRows<float>::Pass<true>(const std::uint8_t*, std::uint8_t*, std::size_t);
+template void TFitsRows<float>::Pass<false>(const std::uint8_t*, std::uint8_t*, std::size_t);
 
 }  // namespace korimo::exporter

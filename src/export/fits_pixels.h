@@ -16,7 +16,11 @@ class TFitsRows {
 public:
     // Puts count values from in (little-endian, as an OES file holds them) to out in big-endian
     // order. Rows are put in the order of the data unit, whole values at a time.
-    void Put(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    void Put(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+        Pass<true>(in, out, count);
+    }
+    // The same without out: only the range and the checksum, for a header without its data.
+    void Scan(const std::uint8_t* in, std::size_t count) { Pass<false>(in, nullptr, count); }
 
     // The smallest and largest value put. A NaN changes neither; when every value was a NaN
     // (or none was put), Lo > Hi.
@@ -26,6 +30,9 @@ public:
     std::uint32_t Sum() const { return sum_.Sum(); }
 
 private:
+    template <bool kWrite>
+    void Pass(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+
     static constexpr bool kInfinite = std::numeric_limits<T>::has_infinity;
     T lo_ = kInfinite ? std::numeric_limits<T>::infinity() : std::numeric_limits<T>::max();
     T hi_ = kInfinite ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::lowest();

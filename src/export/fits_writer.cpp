@@ -60,13 +60,17 @@ std::vector<std::uint8_t> HeaderExtension(const TOESHeader& header) {
     return fits.HduBytes();
 }
 
+void CheckCreationTime(std::time_t created) {
+    if (created < 0 || created > kLatestCreationTime) {
+        throw std::logic_error("FITS writer: creation time outside 1970 to 9999");
+    }
+}
+
 }  // namespace
 
 void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const TFitsSink& sink,
                      std::time_t created) {
-    if (created < 0 || created > kLatestCreationTime) {
-        throw std::logic_error("WriteFitsStream: creation time outside 1970 to 9999");
-    }
+    CheckCreationTime(created);
     const TPixelAreaSize size = PixelAreaSizeOf(header);
     const int bitpix = BitpixOf(header.Typ);
     // The pixels are read once: the data unit goes out behind room for the header, which is
@@ -104,6 +108,15 @@ std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t
     return bytes;
 }
 
+std::vector<std::uint8_t> BuildFitsPrimaryHeader(const TOESHeader& header, const TPixelReader& read,
+                                                 std::time_t created) {
+    CheckCreationTime(created);
+    const TPixelAreaSize size = PixelAreaSizeOf(header);
+    const int bitpix = BitpixOf(header.Typ);
+    const TDataUnit data = SummarizeDataUnit(bitpix, size, read);
+    return PrimaryHeader(header, size, bitpix, data.Range, created, data.Sum);
+}
+
 void WriteFits(const std::string& inputPath, const std::string& outputPath, bool overwrite,
                std::time_t created, rtl::TFolderSyncs* folders) {
     rtl::TByteFile input;
@@ -114,8 +127,7 @@ void WriteFits(const std::string& inputPath, const std::string& outputPath, bool
         rtl::RaiseEndOfFile();
     }
     const TPixelReader read = [&](std::size_t offset, void* buffer, std::size_t count) {
-        input.Seek(static_cast<std::int64_t>(kOESHeaderSize + offset));
-        input.ReadBlock(buffer, count);
+        input.ReadBlockAt(static_cast<std::int64_t>(kOESHeaderSize + offset), buffer, count);
     };
     rtl::TAtomicFile output(outputPath);
     output.Open();

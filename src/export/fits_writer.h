@@ -34,6 +34,12 @@ void WriteFitsStream(const TOESHeader& header, const TPixelReader& read, const T
 std::vector<std::uint8_t> BuildFits(const TOESHeader& header, const std::uint8_t* pixels,
                                     std::time_t created);
 
+// The primary header alone of the FITS file that WriteFitsStream writes (its blocks of cards, the
+// file's first bytes), from one pass over the pixel area, read through read, that finds the range
+// and the checksum of the data unit without making it.
+std::vector<std::uint8_t> BuildFitsPrimaryHeader(const TOESHeader& header, const TPixelReader& read,
+                                                 std::time_t created);
+
 // Converts the OES file at inputPath into the FITS file outputPath, which appears only when
 // complete (an existing file is replaced only with overwrite). Raises ERefusedFile for a file the
 // viewer would not show, EInOutError "Lesen nach Dateiende (EOF)" for a file shorter than its

@@ -1,4 +1,5 @@
-// The error of the image window's core: a measurement that finds nothing to measure. Its
+// The errors of the image window's core: a measurement that finds nothing to measure, and one
+// asked for outside the image. Its
 // messages are in the catalogue of the program's texts (rtl/messages.h). The windows and
 // korimo-cli catch it with the other rtl errors.
 #pragma once
@@ -10,6 +11,13 @@ namespace korimo::inspect {
 class EMeasurement : public rtl::ERtlError {
 public:
     using ERtlError::ERtlError;
+};
+
+// A point or a region given outside the image: wrong input rather than nothing found, so that
+// korimo-cli calls it wrong usage and Python a ValueError.
+class EOutsideImage : public EMeasurement {
+public:
+    using EMeasurement::EMeasurement;
 };
 
 }  // namespace korimo::inspect

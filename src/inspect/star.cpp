@@ -135,11 +135,14 @@ double At(const TRawImage& image, int x, int y) {
 
 }  // namespace
 
+bool PointInImage(const TRawImage& image, double X, double Y) {
+    return X >= 0.5 && X < image.Width() + 0.5 && Y >= 0.5 && Y < image.Height() + 0.5;
+}
+
 TStarResult MeasureStar(const TRawImage& image, double X, double Y, double Radius) {
-    if (!(Radius > 0) || !std::isfinite(Radius))
-        throw std::logic_error("MeasureStar: the radius must be a positive number");
-    if (!(X >= 0.5 && X < image.Width() + 0.5 && Y >= 0.5 && Y < image.Height() + 0.5))
-        throw EMeasurement(rtl::kMsgPointOutside);
+    if (!(Radius > 0 && Radius <= kMaxStarRadius))
+        throw std::logic_error("MeasureStar: the radius must lie above 0 and at most 100");
+    if (!PointInImage(image, X, Y)) throw EOutsideImage(rtl::kMsgPointOutside);
 
     // 1. The brightest finite pixel within the radius.
     const double r2 = Radius * Radius;

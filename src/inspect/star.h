@@ -19,6 +19,8 @@
 namespace korimo::inspect {
 
 inline constexpr double kDefaultStarRadius = 10;
+// The largest radius: the fit's square of 1.5 radius around the peak then holds 90,601 pixels.
+inline constexpr int kMaxStarRadius = 100;
 
 // The fields that the window shows and korimo-cli star writes as JSON keys, under these names.
 struct TStarResult {
@@ -33,9 +35,13 @@ struct TStarResult {
     double snr = 0;
 };
 
-// Measures the star nearest (X, Y) within Radius. EMeasurement with a German message when the
-// point lies outside the image, no star stands out, the annulus holds fewer than 8 finite pixels
-// or the fit does not settle; std::logic_error for a radius that is not a positive number.
+// Whether (X, Y) lies on a pixel of the image (x - 0.5 <= X < x + 0.5 for a column x, likewise Y).
+bool PointInImage(const TRawImage& image, double X, double Y);
+
+// Measures the star nearest (X, Y) within Radius. EOutsideImage when the point does not lie in the
+// image (PointInImage); EMeasurement with a German message when no star stands out, the annulus
+// holds fewer than 8 finite pixels or the fit does not settle; std::logic_error for a radius that
+// is not a number above 0 and at most kMaxStarRadius.
 TStarResult MeasureStar(const TRawImage& image, double X, double Y,
                         double Radius = kDefaultStarRadius);
 

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "inspect/cuts.h"
+#include "inspect/inspect_texts.h"
 #include "inspect/order_statistics.h"
 #include "inspect/pixel_rows.h"
+#include "rtl/messages.h"
 
 namespace korimo::inspect {
 
@@ -35,6 +37,11 @@ TStatistics ComputeStatistics(const TOrderedValues& values) {
     const TCuts z = ZScaleCuts(image, rect, st.count);
     st.zscale = {z.low, z.high};
     return st;
+}
+
+TStatistics ComputeRegionStatistics(const TRawImage& image, TPixelRect rect) {
+    if (image.Clip(rect.Ordered()).Empty()) throw EOutsideImage(rtl::kMsgRegionOutside);
+    return ComputeStatistics(image, rect);
 }
 
 }  // namespace korimo::inspect

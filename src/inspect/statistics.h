@@ -33,5 +33,8 @@ TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect);
 
 // The same of values already counted (their image and rectangle), with no second pass to count.
 TStatistics ComputeStatistics(const TOrderedValues& values);
+// The same for a region that a user names by its corners (korimo-cli stats --region, the Python
+// package): EOutsideImage when not one of its pixels lies in the image.
+TStatistics ComputeRegionStatistics(const TRawImage& image, TPixelRect rect);
 
 }  // namespace korimo::inspect

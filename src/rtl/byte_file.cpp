@@ -66,6 +66,22 @@ void TByteFile::ReadBlock(void* buffer, std::size_t count) {
     if (ReadSome(buffer, count) != count) RaiseEndOfFile();
 }
 
+void TByteFile::ReadBlockAt(std::int64_t position, void* buffer, std::size_t count) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, count - done,
+                                  static_cast<off_t>(position + static_cast<std::int64_t>(done)));
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            RaiseEndOfFile();
+        } else if (errno != EINTR) {
+            throw EInOutError(kMsgReadFault);
+        }
+    }
+}
+
 bool ReadFirstTextLine(const std::string& path, std::size_t maxChars, std::string& line) {
     TByteFile file;
     if (!file.Open(path)) return false;

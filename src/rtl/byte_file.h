@@ -32,6 +32,11 @@ public:
     // failing read raises EInOutError too.
     void ReadBlock(void* buffer, std::size_t count);
 
+    // Reads exactly count bytes from position bytes from the start into buffer, in one system
+    // call where the file allows, without moving the position of the next read. Raises as
+    // ReadBlock does.
+    void ReadBlockAt(std::int64_t position, void* buffer, std::size_t count);
+
     // Moves the position of the next read to position bytes from the start. Raises EInOutError
     // when it cannot.
     void Seek(std::int64_t position);

@@ -25,6 +25,12 @@ std::string NoStarText(double radius) {
            "ber dem Hintergrund)";
 }
 
+std::string OutsideTheImage(const std::string& message, int width, int height) {
+    if (width <= 0 || height <= 0) return message + " (das Bild hat keine Pixel)";
+    return message + " (Spalten 1 bis " + FormatInt(width) + ", Zeilen 1 bis " + FormatInt(height) +
+           ")";
+}
+
 std::string Quoted(const std::string& given) {
     return kOpeningQuote + FileNameToCp1252(given) + kClosingQuote;
 }
@@ -37,6 +43,18 @@ std::string BadSourceDateEpoch(const std::string& value, long long latest) {
 std::string NotAWholeNumber(const std::string& value, int lowest, int highest) {
     return Quoted(value) + " ist keine ganze Zahl von " + std::to_string(lowest) + " bis " +
            std::to_string(highest);
+}
+
+std::string NotANumber(const std::string& value) {
+    return Quoted(value) + " ist keine Zahl";
+}
+
+std::string NotAPositiveNumber(const std::string& value, int highest) {
+    return Quoted(value) + " ist keine Zahl \xFC" + "ber 0 bis " + FormatInt(highest);
+}
+
+std::string NotARegion(const std::string& value) {
+    return Quoted(value) + " ist kein Bereich X0,Y0,X1,Y1 aus vier ganzen Zahlen";
 }
 
 std::string SameOutput(const std::string& output, const std::string& first) {

@@ -178,6 +178,8 @@ inline constexpr const char* kCmdSample = "die Demo-Dateien in ORDNER schreiben"
 inline constexpr const char* kCmdFits = "OES-Dateien nach FITS umwandeln, je eine .fits-Datei";
 inline constexpr const char* kCmdPng = "die Vorschau von OES-Dateien als PNG schreiben";
 inline constexpr const char* kCmdCatalog = "die Header der OES-Dateien als CSV oder JSON ausgeben";
+inline constexpr const char* kCmdStats = "die Statistik der Werte von DATEI ausgeben";
+inline constexpr const char* kCmdStar = "den Stern nahe dem Punkt X Y von DATEI messen";
 
 // The names of the arguments' values, and what they are.
 inline constexpr const char* kCliFile = "DATEI";
@@ -189,6 +191,12 @@ inline constexpr const char* kArgFiles = "die Dateien";
 inline constexpr const char* kArgBitmap = "die Bitmap, die geschrieben wird";
 inline constexpr const char* kArgFolder = "der Ordner";
 inline constexpr const char* kArgPaths = "OES-Dateien und Ordner mit OES-Dateien";
+inline constexpr const char* kArgOESFile = "die OES-Datei";
+inline constexpr const char* kArgX =
+    "die Spalte des Punktes: 1 bis dx vom ersten Pixel der Zeile an, die Mitte eines Pixels bei "
+    "ganzen Zahlen";
+inline constexpr const char* kArgY =
+    "die Zeile des Punktes: 1 bis dy von der ersten Zeile der Datei an";
 
 // The options.
 inline constexpr const char* kOptRecursive = "die ganzen B\xE4ume der Ordner nehmen";
@@ -203,6 +211,12 @@ inline constexpr const char* kOptSize =
     "Gr\xF6\xDF"
     "e der Vorschau)";
 inline constexpr const char* kOptJson = "ein JSON-Array von Objekten statt CSV";
+inline constexpr const char* kOptJsonObject = "ein JSON-Objekt statt beschrifteter Zeilen";
+inline constexpr const char* kOptRegion =
+    "nur der Bereich von Spalte X0, Zeile Y0 bis Spalte X1, Zeile Y1, die Ecken eingeschlossen";
+inline constexpr const char* kOptRadius =
+    "der Umkreis in Pixeln, in dem der Stern gesucht wird: \xFC"
+    "ber 0 bis 100 (vorgegeben: 10)";
 
 // CLI11's labels in a command's help, the group of the options, the help flag.
 inline constexpr const char* kCliLabelUsage = "Aufruf";
@@ -229,6 +243,9 @@ std::string Quoted(const std::string& given);
 std::string BadSourceDateEpoch(const std::string& value, long long latest);
 
 std::string NotAWholeNumber(const std::string& value, int lowest, int highest);
+std::string NotANumber(const std::string& value);
+std::string NotAPositiveNumber(const std::string& value, int highest);
+std::string NotARegion(const std::string& value);
 
 // Two inputs that would give one output: "dieselbe Zieldatei OUTPUT wie FIRST", the paths as
 // bytes as the file system names them (the words are ASCII).
@@ -244,6 +261,12 @@ std::string NoStarText(double radius);
 inline constexpr const char* kMsgPointOutside =
     "Der Punkt liegt au\xDF"
     "erhalb des Bildes";
+inline constexpr const char* kMsgRegionOutside =
+    "Der Bereich liegt au\xDF"
+    "erhalb des Bildes";
+// A point or region outside the image, with the image's extent: "Der Punkt liegt außerhalb des
+// Bildes (Spalten 1 bis 40, Zeilen 1 bis 30)", "... (das Bild hat keine Pixel)".
+std::string OutsideTheImage(const std::string& message, int width, int height);
 inline constexpr const char* kMsgNoBackground = "Zu wenig Hintergrund um den Stern";
 inline constexpr const char* kMsgFitFailed = "Das Sternprofil l\xE4sst sich nicht anpassen";
 
@@ -374,6 +397,28 @@ inline constexpr const char* kGestureCtrlClick = "Strg+Klick";
 inline constexpr const char* kGestureMeasureStar =
     "Hellsten Stern in der N\xE4"
     "he messen";
+
+// The labels of the statistics' and the star's numbers, as korimo-cli stats and star print them.
+inline constexpr const char* kLabelCount = "Gez\xE4hlte Werte";
+inline constexpr const char* kLabelNonFinite = "Nicht endliche Werte";
+inline constexpr const char* kLabelMin = "Minimum";
+inline constexpr const char* kLabelMax = "Maximum";
+inline constexpr const char* kLabelMean = "Mittelwert";
+inline constexpr const char* kLabelMedian = "Median";
+inline constexpr const char* kLabelStdDev = "Standardabweichung";
+inline constexpr const char* kLabelMadStd = "Robuste Standardabweichung (MAD)";
+inline constexpr const char* kLabelZScale = "ZScale (unten, oben)";
+inline constexpr const char* kLabelStarX = "x (Spalte)";
+inline constexpr const char* kLabelStarY = "y (Zeile)";
+inline constexpr const char* kLabelPeak =
+    "Spitze \xFC"
+    "ber dem Hintergrund";
+inline constexpr const char* kLabelBackground = "Hintergrund";
+inline constexpr const char* kLabelFwhm = "Halbwertsbreite (FWHM)";
+inline constexpr const char* kLabelFwhmX = "Halbwertsbreite in x";
+inline constexpr const char* kLabelFwhmY = "Halbwertsbreite in y";
+inline constexpr const char* kLabelFlux = "Fluss";
+inline constexpr const char* kLabelSnr = "Signal/Rauschen";
 
 // ---- korimo-thumbnailer -------------------------------------------------------------------------
 

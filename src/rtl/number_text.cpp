@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace korimo::rtl {
@@ -216,6 +217,18 @@ std::string RoundTripText(float x) {
 
 std::string RoundTripText(double x) {
     return AsReal(ShortestText(x));
+}
+
+const char* NotFiniteText(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    return nullptr;
+}
+
+std::string SignificantText(double x, int digits) {
+    if (digits < 1 || digits > 17) throw std::logic_error("SignificantText: 1 to 17 digits");
+    if (const char* text = NotFiniteText(x)) return text;
+    return ToChars(x, std::chars_format::general, digits);
 }
 
 std::string FixedTextHalfEven(double x, int decimals) {

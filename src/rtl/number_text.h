@@ -65,6 +65,16 @@ std::string RoundTripText(float x);
 // ("83.0", "-0.0", "1.5E-07").
 std::string RoundTripText(double x);
 
+// The text of a value that is no finite number: "nan" for every NaN (whatever its sign and
+// payload), "inf" and "-inf"; nullptr for a finite value. JSON, which has no such numbers, holds
+// these texts as strings.
+const char* NotFiniteText(double x);
+
+// x rounded to `digits` significant digits (1..17), as printf's %g writes it, for texts that a
+// person reads rather than a program: fixed form where the exponent is from -4 to digits - 1,
+// trailing zeros dropped ("1000.029", "42", "1.5e-07", "3.402823e+38"); "nan", "inf", "-inf".
+std::string SignificantText(double x, int digits);
+
 // x in fixed-point notation with the given number of decimals ("51583.87855324"), its exact value
 // rounded to the nearest, a tie to an even last digit (as std::to_chars rounds: 0.125 with 2
 // decimals is 0.12, where FormatFixed gives 0.13); a value that rounds to zero has no "-".

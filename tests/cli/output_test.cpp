@@ -86,6 +86,9 @@ TEST(StandardOutput, AFailedWriteIsReportedAndTheStatusIsOne) {
         // More than the 4 KiB of the stream's buffer: the write fails while the run goes on.
         {"catalog, failing in the middle", {"catalog", "-j", "2", demo}},
         {"catalog as JSON", {"catalog", "--json", demo}},
+        {"stats", {"stats", m42}},
+        {"stats as JSON", {"stats", "--json", m42}},
+        {"star", {"star", m42, "110", "150"}},
         {"sample", {"sample", dir.File("more")}},
         {"help", {"--help"}},
     };

@@ -222,6 +222,54 @@ TEST(FitsWriter, WideOddRowsKeepValuesRangeAndChecksums) {
     }
 }
 
+// The header alone, from a pass that writes no data, is the header of the whole file: the range
+// and the checksum, also where rows do not fill whole checksum words.
+TEST(FitsWriter, TheHeaderAloneIsTheFirstBytesOfTheFile) {
+    struct TCase {
+        const char* name;
+        int typ;
+        int columns, rows;
+        std::vector<std::uint32_t> specials;  // float bits put at the start
+    };
+    const TCase cases[] = {
+        {"bytes, rows of 37 bytes", 4, 37, 5, {}},
+        {"bytes, rows of whole words", 4, 8, 3, {}},
+        {"16-bit, odd rows", 9, 37, 6, {}},
+        {"16-bit, wide even rows", 9, 1030, 4, {}},
+        {"16-bit, odd rows in more than one chunk of 256 KiB", 9, 1031, 140, {}},
+        {"16-bit, even rows, chunks longer than a run of the sums", 9, 1024, 160, {}},
+        {"float, a NaN and infinities", 32, 7, 3, {0x7FC00000, 0x7F800000, 0xFF800000}},
+        {"float, every value NaN", 34, 2, 2, {0x7FC00000, 0x7FC00001, 0xFFC00000, 0x7FC00000}},
+        {"one pixel", 9, 1, 1, {}},
+        {"no pixels", 9, 0, 0, {}},
+    };
+    std::uint32_t random = 777;
+    const auto next = [&] { return random = random * 1664525u + 1013904223u; };
+    for (const TCase& c : cases) {
+        const int bytesPerValue = c.typ == 4 ? 1 : (c.typ == 9 ? 2 : 4);
+        std::vector<std::uint8_t> pixels(
+            static_cast<std::size_t>(c.columns * c.rows * bytesPerValue));
+        for (auto& b : pixels) b = static_cast<std::uint8_t>(next() >> 24);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            if (bytesPerValue == 4) pixels[i + 3] &= 0x3F;  // finite floats
+        }
+        for (std::size_t i = 0; i < c.specials.size(); ++i) {
+            std::memcpy(pixels.data() + 4 * i, &c.specials[i], 4);
+        }
+        const TOESHeader header = MakeHeader(c.columns, c.rows, c.typ);
+        const std::vector<std::uint8_t> file = BuildFits(header, pixels.data(), kCreated);
+        const korimo::exporter::TPixelReader read = [&](std::size_t offset, void* buffer,
+                                                        std::size_t count) {
+            std::memcpy(buffer, pixels.data() + offset, count);
+        };
+        const std::vector<std::uint8_t> alone =
+            korimo::exporter::BuildFitsPrimaryHeader(header, read, kCreated);
+        ASSERT_FALSE(alone.empty()) << c.name;
+        EXPECT_EQ(alone.size() % 2880, 0u) << c.name;
+        EXPECT_TRUE(std::equal(alone.begin(), alone.end(), file.begin())) << c.name;
+    }
+}
+
 // The sum does not depend on how the bytes are handed over, and is the ones' complement sum of
 // the big-endian words.
 TEST(FitsChecksum, PiecesOfAnySizeGiveTheSumOfTheWords) {

@@ -16,6 +16,7 @@
 namespace {
 
 using korimo::inspect::EMeasurement;
+using korimo::inspect::EOutsideImage;
 using korimo::inspect::MeasureStar;
 using korimo::inspect::TStarResult;
 namespace it = korimo::inspect::testing;
@@ -133,6 +134,45 @@ TEST(StarMeasurement, SaysInGermanWhenThereIsNothingToMeasure) {
               korimo::rtl::kMsgNoBackground);
     EXPECT_THROW(MeasureStar(sky, 50, 50, 0), std::logic_error);
     EXPECT_THROW(MeasureStar(sky, 50, 50, std::nan("")), std::logic_error);
+    // The largest radius, 100, is taken (its annulus lies beyond this image); above it the fit
+    // would take the memory of a Jacobian over millions of pixels.
+    EXPECT_EQ(MessageOf([&] { MeasureStar(sky, 50, 50, 100); }), korimo::rtl::kMsgNoBackground);
+    EXPECT_THROW(MeasureStar(sky, 50, 50, 100.01), std::logic_error);
+    EXPECT_THROW(MeasureStar(sky, 50, 50, HUGE_VAL), std::logic_error);
+}
+
+// A point belongs to the pixel whose square holds it, the lower and left edges included; a point
+// outside is wrong input (EOutsideImage), nothing found is not.
+TEST(StarMeasurement, APointOutsideTheImageIsWrongInput) {
+    const auto image = it::ImageOf(9, 4, 3, std::vector<double>(12, 100));
+    struct TPoint {
+        const char* name;
+        double x, y;
+        bool inside;
+    };
+    const TPoint points[] = {
+        {"lower left edge of the first pixel", 0.5, 0.5, true},
+        {"just left of it", 0.4999, 1, false},
+        {"just above it", 1, 0.4999, false},
+        {"just inside the last pixel", 4.4999, 3.4999, true},
+        {"right edge of the last column", 4.5, 2, false},
+        {"lower edge of the last row", 2, 3.5, false},
+        {"not a number", std::nan(""), 2, false},
+    };
+    for (const TPoint& p : points) {
+        EXPECT_EQ(korimo::inspect::PointInImage(image, p.x, p.y), p.inside) << p.name;
+        if (!p.inside) {
+            EXPECT_THROW(MeasureStar(image, p.x, p.y), EOutsideImage) << p.name;
+        }
+    }
+    // A flat image inside: no star, and no wrong input.
+    try {
+        MeasureStar(image, 2, 2);
+        ADD_FAILURE() << "a star in a flat image";
+    } catch (const EOutsideImage&) {
+        ADD_FAILURE() << "the point lies inside";
+    } catch (const EMeasurement&) {
+    }
 }
 
 struct THotPixelCase {

@@ -12,6 +12,7 @@
 
 #include "images.h"
 #include "inspect/cuts.h"
+#include "inspect/inspect_texts.h"
 
 namespace {
 
@@ -124,6 +125,37 @@ TEST_P(Statistics, AgreeWithTheSortedModel) {
     const auto z = korimo::inspect::ZScaleCuts(image, c.rect.Ordered());
     EXPECT_EQ(got.zscale[0], z.low);
     EXPECT_EQ(got.zscale[1], z.high);
+}
+
+// A region a user names keeps its pixels in the image and is refused when it has none there.
+TEST(RegionStatistics, AreThoseOfThePixelsInTheImageAndNoneIsWrongInput) {
+    const TRawImage image = ImageOf(9, 6, 4, Uniform(24, -100, 100, 7));
+    struct TRegion {
+        const char* name;
+        TPixelRect rect;
+        bool inside;
+    };
+    const TRegion regions[] = {
+        {"the whole image", {1, 1, 6, 4}, true},
+        {"reaching out on every side", {-3, -2, 9, 8}, true},
+        {"corners reversed, touching the last column only", {20, 4, 6, 1}, true},
+        {"one pixel at a corner", {0, 0, 1, 1}, true},
+        {"left of the image", {-5, 1, 0, 4}, false},
+        {"below the last row", {1, 5, 6, 9}, false},
+        {"beyond both sides", {7, 5, 8, 6}, false},
+    };
+    for (const TRegion& r : regions) {
+        if (!r.inside) {
+            EXPECT_THROW(korimo::inspect::ComputeRegionStatistics(image, r.rect),
+                         korimo::inspect::EOutsideImage)
+                << r.name;
+            continue;
+        }
+        const TStatistics got = korimo::inspect::ComputeRegionStatistics(image, r.rect);
+        const TStatistics want = Model(image, r.rect);
+        EXPECT_EQ(got.count, want.count) << r.name;
+        EXPECT_EQ(got.median, want.median) << r.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

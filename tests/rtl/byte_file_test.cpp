@@ -34,6 +34,26 @@ TEST(ByteFile, ReadsBlocksAndRaisesAtTheEndLeavingTheBytesThatWereThere) {
     EXPECT_EQ(std::memcmp(block.data(), "45.", 3), 0);
 }
 
+// A read at a position leaves the position of the next sequential read where it was.
+TEST(ByteFile, ReadsBlocksAtAPositionAndRaisesAtTheEnd) {
+    TTempDir dir;
+    WriteFile(dir.File("f"), std::string("0123456789"));
+    korimo::rtl::TByteFile file;
+    ASSERT_TRUE(file.Open(dir.File("f")));
+    std::array<char, 4> block{};
+    file.ReadBlock(block.data(), 2);
+    file.ReadBlockAt(6, block.data(), 4);
+    EXPECT_EQ(std::memcmp(block.data(), "6789", 4), 0);
+    file.ReadBlock(block.data(), 2);
+    EXPECT_EQ(std::memcmp(block.data(), "23", 2), 0);
+    try {
+        file.ReadBlockAt(8, block.data(), 3);
+        ADD_FAILURE() << "no end-of-file error";
+    } catch (const korimo::rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Lesen nach Dateiende (EOF)");
+    }
+}
+
 TEST(ByteFile, OpensOnlyRegularFiles) {
     TTempDir dir;
     korimo::rtl::TByteFile file;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -352,6 +353,59 @@ TEST(RoundTripText, FloatTextsOfTheHardCases) {
     EXPECT_EQ(korimo::rtl::RoundTripText(-0.0), "-0.0");
     EXPECT_EQ(korimo::rtl::RoundTripText(1.5e-7), "1.5E-07");
     EXPECT_EQ(korimo::rtl::RoundTripText(83.63333333333334), "83.63333333333334");
+}
+
+// Every NaN is "nan", whatever its sign and payload; a finite value has no such text.
+TEST(NotFiniteText, OneWordForEachKindOfValueThatIsNoNumber) {
+    struct TCase {
+        const char* name;
+        double x;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"quiet NaN", std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {"negative NaN", -std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {"NaN with a payload", std::bit_cast<double>(std::uint64_t{0x7FF0000000000123}), "nan"},
+        {"infinity", std::numeric_limits<double>::infinity(), "inf"},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), "-inf"},
+        {"zero", 0.0, nullptr},
+        {"largest", std::numeric_limits<double>::max(), nullptr},
+    };
+    for (const TCase& c : cases) {
+        const char* text = korimo::rtl::NotFiniteText(c.x);
+        if (c.text == nullptr) {
+            EXPECT_EQ(text, nullptr) << c.name;
+        } else {
+            EXPECT_STREQ(text, c.text) << c.name;
+        }
+    }
+}
+
+// Seven significant digits for a person to read: rounded, trailing zeros and the point dropped,
+// an exponent only for very large and very small values; no "-nan".
+TEST(SignificantText, RoundsToTheDigitsAndDropsTrailingZeros) {
+    struct TCase {
+        const char* name;
+        double x;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"rounded in the 7th digit", 1000.0286502838135, "1000.029"},
+        {"whole value", 42.0, "42"},
+        {"negative zero", -0.0, "-0"},
+        {"seven digits before the point", 1234567.4, "1234567"},
+        {"eight digits before the point", 12345678.0, "1.234568e+07"},
+        {"small value", 1.5e-7, "1.5e-07"},
+        {"small value in fixed form", 0.000123456789, "0.0001234568"},
+        {"largest float", 3.4028234663852886e38, "3.402823e+38"},
+        {"negative NaN", -std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(korimo::rtl::SignificantText(c.x, 7), c.text) << c.name;
+    }
+    EXPECT_EQ(korimo::rtl::SignificantText(0.1 + 0.2, 17), "0.30000000000000004");
+    EXPECT_THROW(korimo::rtl::SignificantText(1.0, 0), std::logic_error);
 }
 
 // The two fixed-point texts differ only in how they break a tie, and in the sign of a zero.
