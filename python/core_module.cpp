@@ -687,5 +687,16 @@ PYBIND11_MODULE(_core, module) {
     module.attr("STATISTICS_FIELDS") = FieldNames(inspect::StatisticsFields());
     module.attr("STAR_FIELDS") = FieldNames(inspect::StarFields());
     module.attr("DEFAULT_STAR_RADIUS") = inspect::kDefaultStarRadius;
+    module.def(
+        "creation_time",
+        [] {
+            try {
+                return static_cast<std::int64_t>(exporter::CreationTime());
+            } catch (const exporter::EBadSourceDateEpoch& e) {
+                throw py::value_error(rtl::Cp1252ToUtf8(e.Message()));
+            }
+        },
+        "DATE of a FITS file written now, in seconds since 1970: $SOURCE_DATE_EPOCH when it is "
+        "set (ValueError when it is malformed), else the clock, as korimo-cli fits takes it.");
     module.attr("LATEST_CREATION_TIME") = static_cast<std::int64_t>(exporter::kLatestCreationTime);
 }

@@ -7,7 +7,6 @@ import functools
 import io
 import operator
 import os
-import time
 
 from . import _core
 
@@ -23,9 +22,10 @@ def _path_bytes(path):
 
 
 def _creation_time(created):
-    """The FITS file's DATE in seconds since 1970 (UTC): created, or now when it is None."""
+    """The FITS file's DATE in seconds since 1970 (UTC): created, or when it is None the time
+    korimo-cli fits would write ($SOURCE_DATE_EPOCH when it is set, else now)."""
     if created is None:
-        return int(time.time())
+        return _core.creation_time()
     seconds = int(created.timestamp() if isinstance(created, datetime.datetime) else created)
     if not 0 <= seconds <= _core.LATEST_CREATION_TIME:
         raise ValueError(f"created must lie between 1970 and the end of 9999, not {created!r}")
@@ -338,9 +338,11 @@ def to_fits(path, out, overwrite=False, created=None):
     in the extension OESHEAD. ``out`` appears only when complete and on the disk. An existing
     ``out`` is kept and ``FileExistsError`` raised unless ``overwrite``.
 
-    ``created``: the time written as ``DATE``, seconds since 1970 (UTC) or a ``datetime``; now
-    when not given. With the seconds of ``SOURCE_DATE_EPOCH`` the file is the one that
-    ``korimo-cli fits`` writes with it, byte for byte.
+    ``created``: the time written as ``DATE``, seconds since 1970 (UTC) or a ``datetime``. When
+    not given, the time ``korimo-cli fits`` takes: ``SOURCE_DATE_EPOCH`` when it is set (for
+    reproducible files; ``ValueError`` when it is not a whole number of seconds from 0 to the end
+    of 9999), else now. With the same time the file is the one ``korimo-cli fits`` writes, byte
+    for byte.
 
     Raises as ``korimo.open``; ``OSError`` when ``out`` cannot be written.
     """

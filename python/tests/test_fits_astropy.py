@@ -42,6 +42,23 @@ def test_the_time_written_as_date(demo, tmp_path):
     assert list(tmp_path.iterdir()) == []
 
 
+def test_without_a_time_given_source_date_epoch_is_taken_as_korimo_cli_takes_it(
+        demo, cli_fits, tmp_path, monkeypatch):
+    path = demo_oes(demo)[0]
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "946684800")
+    out = tmp_path / "set.fits"
+    korimo.to_fits(path, out)
+    assert out.read_bytes() == cli_fits(path).read_bytes()
+    assert korimo.to_hdulist(path)[0].header["DATE"] == "2000-01-01T00:00:00"
+    for malformed in ("1e9", "12abc", "-1", "1.5", "", "253402300800"):
+        monkeypatch.setenv("SOURCE_DATE_EPOCH", malformed)
+        with pytest.raises(ValueError, match="SOURCE_DATE_EPOCH muss eine ganze Zahl"):
+            korimo.to_fits(path, tmp_path / "malformed.fits")
+    assert not (tmp_path / "malformed.fits").exists()
+    # A time given wins over the environment.
+    assert korimo.to_hdulist(path, created=0)[0].header["DATE"] == "1970-01-01T00:00:00"
+
+
 def test_to_fits_keeps_an_existing_file_unless_overwrite(demo, tmp_path):
     path = demo_oes(demo)[0]
     out = tmp_path / "out.fits"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -191,8 +190,8 @@ TRun DefineFits(CLI::App& command) {
     return [options] {
         std::time_t created = 0;
         try {
-            created = CreationTime();
-        } catch (const EUsageError& e) {
+            created = exporter::CreationTime();
+        } catch (const exporter::EBadSourceDateEpoch& e) {
             std::cerr << "korimo-cli: " << Printable(e.Message()) << '\n';
             return 2;
         }
@@ -214,20 +213,6 @@ TRun DefineCatalog(CLI::App& command) {
     command.add_flag("--json", *json, rtl::Cp1252ToUtf8(rtl::kOptJson));
     const auto options = AddBatchOptions(command, false);
     return [options, json] { return CatalogCommand(*options, *json); };
-}
-
-std::time_t CreationTime() {
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (epoch == nullptr) return std::time(nullptr);
-    const std::string_view text(epoch);
-    // Digits only: no sign, no blanks, no fraction or exponent, as `date +%s` writes it.
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
-    long long seconds = 0;
-    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (!digits || error != std::errc() || seconds > exporter::kLatestCreationTime) {
-        throw EUsageError(rtl::BadSourceDateEpoch(epoch, exporter::kLatestCreationTime));
-    }
-    return static_cast<std::time_t>(seconds);
 }
 
 }  // namespace korimo::cli

@@ -34,17 +34,4 @@ int PngCommand(const TBatchOptions& options, int size);
 // The header catalogue of the inputs on standard output, CSV or JSON. Returns the exit status.
 int CatalogCommand(const TBatchOptions& options, bool json);
 
-// Wrong usage that the command line itself does not show (a malformed environment variable); the
-// message is Windows-1252, the exit status 2.
-class EUsageError : public rtl::ERtlError {
-public:
-    using ERtlError::ERtlError;
-};
-
-// The creation time of written files: $SOURCE_DATE_EPOCH when it is set (for reproducible output),
-// else now. As the reproducible-builds convention asks, a value that is not the decimal digits of
-// a number of seconds from 0 to the end of the year 9999 (FITS dates have four digits of year)
-// raises EUsageError.
-std::time_t CreationTime();
-
 }  // namespace korimo::cli

@@ -20,4 +20,10 @@ public:
     using ERefusedFile::ERefusedFile;
 };
 
+// $SOURCE_DATE_EPOCH is set but is no number of seconds that a FITS date can hold.
+class EBadSourceDateEpoch : public rtl::ERtlError {
+public:
+    using ERtlError::ERtlError;
+};
+
 }  // namespace korimo::exporter

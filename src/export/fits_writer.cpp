@@ -2,16 +2,22 @@
 
 #include <fitsio.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "export/export_errors.h"
 #include "export/fits_checksum.h"
 #include "export/fits_keywords.h"
 #include "export/memory_fits.h"
 #include "export/oes_input.h"
 #include "rtl/atomic_file.h"
 #include "rtl/errors.h"
+#include "rtl/messages.h"
 
 namespace korimo::exporter {
 
@@ -137,6 +143,20 @@ void WriteFits(const std::string& inputPath, const std::string& outputPath, bool
                          }};
     WriteFitsStream(header, read, sink, created);
     output.Commit(overwrite, folders);
+}
+
+std::time_t CreationTime() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr) return std::time(nullptr);
+    const std::string_view text(epoch);
+    // Digits only: no sign, no blanks, no fraction or exponent, as `date +%s` writes it.
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+    long long seconds = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (!digits || error != std::errc() || seconds > kLatestCreationTime) {
+        throw EBadSourceDateEpoch(rtl::BadSourceDateEpoch(epoch, kLatestCreationTime));
+    }
+    return static_cast<std::time_t>(seconds);
 }
 
 }  // namespace korimo::exporter

@@ -23,6 +23,12 @@ namespace korimo::exporter {
 // digits of year.
 inline constexpr std::time_t kLatestCreationTime = 253402300799;
 
+// The creation time of written files: $SOURCE_DATE_EPOCH when it is set (for reproducible output),
+// else now. As the reproducible-builds convention asks, a value that is not the decimal digits of
+// a number of seconds from 0 to kLatestCreationTime raises EBadSourceDateEpoch. korimo-cli and the
+// Python package both take DATE from here.
+std::time_t CreationTime();
+
 // Writes the FITS file of an OES file with this header to sink, reading its pixel area (at least
 // the bytes of the image size that the viewer takes) through read, a chunk of rows at a time.
 // created is the file's creation time (keyword DATE), 0 to kLatestCreationTime (std::logic_error
