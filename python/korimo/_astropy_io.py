@@ -75,8 +75,8 @@ class _LoaderThenRegister(importlib.abc.Loader):
     def __init__(self, loader):
         self._loader = loader
 
-    def create_module(self, spec):
-        return self._loader.create_module(spec)
+    def create_module(self, found):
+        return self._loader.create_module(found)
 
     def exec_module(self, module):
         self._loader.exec_module(module)
@@ -90,10 +90,11 @@ class _RegisterOnImport(importlib.abc.MetaPathFinder):
         if name != "astropy.nddata":
             return None
         sys.meta_path.remove(self)
-        spec = importlib.util.find_spec(name)
-        if spec is not None and spec.loader is not None:
-            spec.loader = _LoaderThenRegister(spec.loader)
-        return spec
+        # What the import system found for astropy.nddata, its loader wrapped.
+        found = importlib.util.find_spec(name)
+        if found is not None and found.loader is not None:
+            found.loader = _LoaderThenRegister(found.loader)
+        return found
 
 
 def install():
