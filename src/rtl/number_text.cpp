@@ -159,19 +159,6 @@ std::string FormatGeneral(long double x, char decimalSeparator) {
     return text;
 }
 
-std::string FormatSignificant(double x, int digits, char decimalSeparator) {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
-    char buffer[64];
-    {
-        const TClassicNumbers classic;
-        std::snprintf(buffer, sizeof buffer, "%.*g", std::clamp(digits, 1, 17), x);
-    }
-    std::string text(buffer);
-    std::replace(text.begin(), text.end(), '.', decimalSeparator);
-    return text;
-}
-
 namespace {
 template <typename T, typename... Format>
 std::string ToChars(T x, Format... format) {
@@ -180,7 +167,21 @@ std::string ToChars(T x, Format... format) {
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, format...);
     return error == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
+
+// printf's "%.*g" in the C locale, which is what std::to_chars with a precision writes.
+std::string GeneralText(double x, int digits) {
+    return ToChars(x, std::chars_format::general, digits);
+}
+
 }  // namespace
+
+std::string FormatSignificant(double x, int digits, char decimalSeparator) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+    std::string text = GeneralText(x, std::clamp(digits, 1, 17));
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
 
 std::string ShortestText(float x) {
     return ToChars(x);
@@ -228,7 +229,7 @@ const char* NotFiniteText(double x) {
 std::string SignificantText(double x, int digits) {
     if (digits < 1 || digits > 17) throw std::logic_error("SignificantText: 1 to 17 digits");
     if (const char* text = NotFiniteText(x)) return text;
-    return ToChars(x, std::chars_format::general, digits);
+    return GeneralText(x, digits);
 }
 
 std::string FixedTextHalfEven(double x, int decimals) {
