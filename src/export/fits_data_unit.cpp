@@ -82,17 +82,6 @@ TDataUnit PassDataUnit(const TPixelAreaSize& size, const TPixelReader& read,
     return {values.Sum(), RangeResult(values.Lo(), values.Hi(), size.Bytes() == 0)};
 }
 
-template <typename T>
-TDataUnit WriteDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read,
-                          const TFitsSink& sink) {
-    return PassDataUnit<T>(size, read, &sink);
-}
-
-template <typename T>
-TDataUnit SummarizeDataUnitOf(const TPixelAreaSize& size, const TPixelReader& read) {
-    return PassDataUnit<T>(size, read, nullptr);
-}
-
 }  // namespace
 
 int BitpixOf(std::int32_t typ) {
@@ -106,27 +95,29 @@ int BitpixOf(std::int32_t typ) {
     }
 }
 
-TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read,
-                        const TFitsSink& sink) {
+namespace {
+
+TDataUnit PassDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read,
+                       const TFitsSink* sink) {
     switch (bitpix) {
         case BYTE_IMG:
-            return WriteDataUnitOf<std::uint8_t>(size, read, sink);
+            return PassDataUnit<std::uint8_t>(size, read, sink);
         case SHORT_IMG:
-            return WriteDataUnitOf<std::int16_t>(size, read, sink);
+            return PassDataUnit<std::int16_t>(size, read, sink);
         default:
-            return WriteDataUnitOf<float>(size, read, sink);
+            return PassDataUnit<float>(size, read, sink);
     }
 }
 
+}  // namespace
+
+TDataUnit WriteDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read,
+                        const TFitsSink& sink) {
+    return PassDataUnit(bitpix, size, read, &sink);
+}
+
 TDataUnit SummarizeDataUnit(int bitpix, const TPixelAreaSize& size, const TPixelReader& read) {
-    switch (bitpix) {
-        case BYTE_IMG:
-            return SummarizeDataUnitOf<std::uint8_t>(size, read);
-        case SHORT_IMG:
-            return SummarizeDataUnitOf<std::int16_t>(size, read);
-        default:
-            return SummarizeDataUnitOf<float>(size, read);
-    }
+    return PassDataUnit(bitpix, size, read, nullptr);
 }
 
 }  // namespace korimo::exporter
