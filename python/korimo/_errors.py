@@ -2,7 +2,19 @@
 ValueError for a point or region outside the image)."""
 
 
-class FormatError(ValueError):
+class _MessageOfAFile(ValueError):
+    """An error with the program's own text and the path of the file it is about."""
+
+    def __init__(self, message, filename=None):
+        super().__init__(message, filename)
+        self.filename = filename
+
+    def __str__(self):
+        message = self.args[0]
+        return message if self.filename is None else f"{message}: {self.filename!r}"
+
+
+class FormatError(_MessageOfAFile):
     """The file is no OES file (its bytes 248..255 do not hold the two magic numbers), or an OES
     file of a pixel type (``Typ``) that Korimo does not read.
 
@@ -10,16 +22,8 @@ class FormatError(ValueError):
     unterstützt"), ``filename`` the file's path.
     """
 
-    def __init__(self, message, filename=None):
-        super().__init__(message, filename)
-        self.filename = filename
 
-    def __str__(self):
-        message = self.args[0]
-        return message if self.filename is None else f"{message}: {self.filename!r}"
-
-
-class MeasurementError(ValueError):
+class MeasurementError(_MessageOfAFile):
     """``Exposure.star`` found nothing to measure: no pixel within the radius stands more than
     5 sigma above the background ("Kein Stern im Umkreis von 10 Pixeln (nichts liegt 5 Sigma
     über dem Hintergrund)"), the ring around the star holds too few values, or the profile's fit
@@ -27,14 +31,6 @@ class MeasurementError(ValueError):
 
     ``args[0]`` is the program's own text, ``filename`` the file's path.
     """
-
-    def __init__(self, message, filename=None):
-        super().__init__(message, filename)
-        self.filename = filename
-
-    def __str__(self):
-        message = self.args[0]
-        return message if self.filename is None else f"{message}: {self.filename!r}"
 
 
 class TruncatedError(FormatError, EOFError):
