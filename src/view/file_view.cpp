@@ -101,7 +101,6 @@ void RunRender(const std::string& path, TLoadedFile& loaded, TGreyTable& table,
     BuildGreyTable(table, loaded.Low, loaded.High, 0, 255);
     WritePreviewBitmap(loaded.Samples, GreyPalette, loaded.Rows, loaded.Columns, zoom, table,
                        bitmap);
-    loaded.Samples = rtl::TMemoryStream();
     bitmap.SetPosition(0);
     result.Bitmap = std::move(bitmap);
 
@@ -134,6 +133,7 @@ void RenderFileView(const std::string& path, TLoadedFile& loaded, TGreyTable& ta
     if (!loaded.Read || loaded.Samples.Size() < samples)
         throw std::logic_error("RenderFileView: the file was not read with its samples");
     Reporting(result, [&] { RunRender(path, loaded, table, result); });
+    // The samples served the preview alone: drawn or failed, they go.
     loaded.Samples = rtl::TMemoryStream();
 }
 
