@@ -19,6 +19,7 @@
 #include "inspect/star.h"
 #include "inspect/statistics.h"
 #include "korimolib/oes_check.h"
+#include "region_stats.h"
 #include "rtl/byte_file.h"
 #include "rtl/cp1252.h"
 #include "rtl/errors.h"
@@ -146,6 +147,7 @@ CLI::Validator Region() {
 struct TStatsOptions {
     std::string File;
     std::optional<std::string> Region;
+    std::optional<std::string> Regions;
     bool Json = false;
 };
 
@@ -172,7 +174,13 @@ TRun DefineStats(CLI::App& command) {
     command.add_option("--region", options->Region, rtl::Cp1252ToUtf8(rtl::kOptRegion))
         ->type_name("X0,Y0,X1,Y1")
         ->check(Region());
+    command.add_option("--regions", options->Regions, rtl::Cp1252ToUtf8(rtl::kOptRegions))
+        ->type_name("DATEI.reg")
+        ->excludes("--region");
     return [options] {
+        if (options->Regions)
+            return PrintRegionStatistics(options->File, *options->Regions, options->Json,
+                                         LoadImage);
         return Measure(options->File, inspect::StatisticsFields(), options->Json,
                        [&](const inspect::TRawImage& image) {
                            const inspect::TPixelRect rect =

@@ -108,4 +108,33 @@ std::string RectangleText(int x0, int x1, int y0, int y1) {
            FormatInt(y1);
 }
 
+// ---- Regions, colour maps, smoothing and contours of the image window ----
+
+std::string RegionFileLine(int line, const std::string& what) {
+    return "Zeile " + FormatInt(line) + " der Regionsdatei: " + what;
+}
+
+std::string RegionSystemUnsupported(const std::string& system) {
+    return "Das Koordinatensystem " + Quoted(system) +
+           " wird nicht unterst\xFCtzt (nur image und physical)";
+}
+
+std::string RegionShapeUnsupported(const std::string& shape) {
+    return "Die Form " + Quoted(shape) +
+           " wird nicht unterst\xFCtzt (nur circle, ellipse, box, polygon, point und text)";
+}
+
+std::string RegionNotANumber(const std::string& text) {
+    return Quoted(text) + " ist keine Zahl in Bildkoordinaten";
+}
+
+std::string RegionParameterCount(const std::string& shape, const char* needs, std::size_t count) {
+    return Quoted(shape) + " braucht " + needs + ", nicht " +
+           FormatInt(static_cast<std::int64_t>(count)) + (count == 1 ? " Wert" : " Werte");
+}
+
+std::string UnknownColourMap(const std::string& name) {
+    return "Die Farbtabelle " + Quoted(name) + " gibt es nicht";
+}
+
 }  // namespace korimo::rtl

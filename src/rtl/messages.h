@@ -420,6 +420,42 @@ inline constexpr const char* kLabelFwhmY = "Halbwertsbreite in y";
 inline constexpr const char* kLabelFlux = "Fluss";
 inline constexpr const char* kLabelSnr = "Signal/Rauschen";
 
+// ---- Regions, colour maps, smoothing and contours of the image window --------------------------
+
+// A region file that Korimo cannot take, naming its line: "Zeile 3 der Regionsdatei: ...".
+std::string RegionFileLine(int line, const std::string& what);
+// What is wrong with the line (the user's words in quotation marks):
+// "Das Koordinatensystem „fk5“ wird nicht unterstützt (nur image und physical)".
+std::string RegionSystemUnsupported(const std::string& system);
+// "Die Form „annulus“ wird nicht unterstützt (nur circle, ellipse, box, polygon, point und text)".
+std::string RegionShapeUnsupported(const std::string& shape);
+// "„12:30:00“ ist keine Zahl in Bildkoordinaten".
+std::string RegionNotANumber(const std::string& text);
+// "„circle“ braucht x, y und den Radius, nicht 4 Werte".
+std::string RegionParameterCount(const std::string& shape, const char* needs, std::size_t count);
+inline constexpr const char* kRegionNeedsCircle = "x, y und den Radius";
+inline constexpr const char* kRegionNeedsEllipse = "x, y, zwei Halbachsen und den Winkel";
+inline constexpr const char* kRegionNeedsBox =
+    "x, y, Breite, H\xF6"
+    "he und den Winkel";
+inline constexpr const char* kRegionNeedsPolygon = "mindestens drei Punkte x, y";
+inline constexpr const char* kRegionNeedsPoint = "x und y";
+inline constexpr const char* kRegionNeedsText = "x, y und den Text";
+inline constexpr const char* kMsgRegionSizeNotPositive =
+    "Radien, Halbachsen und Seiten m\xFCssen gr\xF6\xDF"
+    "er als 0 sein";
+inline constexpr const char* kMsgRegionNotARegion =
+    "Das ist keine Region (erwartet: Form(x,y,...) # Eigenschaften)";
+inline constexpr const char* kMsgRegionFileUnreadable =
+    "Die Regionsdatei kann nicht gelesen werden";
+// The colour maps besides the grey palettes ("Getönt", "Grau") go by their own names. One that
+// korimo-cli or the settings name and that does not exist:
+std::string UnknownColourMap(const std::string& name);
+// korimo-cli stats --regions.
+inline constexpr const char* kOptRegions =
+    "die Statistik jeder Region der DS9-Regionsdatei (Bildkoordinaten), eine Zeile je Region "
+    "als CSV, mit --json ein JSON-Array";
+
 // ---- korimo-thumbnailer -------------------------------------------------------------------------
 
 inline constexpr const char* kThumbnailerUsage =
