@@ -265,6 +265,8 @@ TRegionFile ContourRegions(const std::vector<TContourLine>& lines, const std::st
         r.vertices = line.points;
         if (line.closed && r.vertices.size() > 1) r.vertices.pop_back();
         r.vertices.erase(std::unique(r.vertices.begin(), r.vertices.end()), r.vertices.end());
+        while (r.vertices.size() > 1 && r.vertices.front() == r.vertices.back())
+            r.vertices.pop_back();
         if (r.vertices.size() < 3) continue;
         file.regions.push_back(std::move(r));
     }
