@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
 
 #include "inspect/colour_maps.h"
 #include "rtl/number_text.h"
@@ -25,6 +24,8 @@ struct TEdgePoint {
 struct TSegment {
     TEdgePoint a;
     TEdgePoint b;
+    int row;  // the square
+    int column;
 };
 
 double Fraction(double from, double to, double level) {
@@ -34,7 +35,7 @@ double Fraction(double from, double to, double level) {
 
 // The segments of one square (r, c) with its corners ul, ur, ll, lr at level.
 void SquareSegments(int r, int c, int width, double ul, double ur, double ll, double lr,
-                    double level, std::vector<TSegment>& out) {
+                    double level, std::vector<TSegment>& segments) {
     int square = 0;
     if (ul > level) square += 1;
     if (ur > level) square += 2;
@@ -50,88 +51,112 @@ void SquareSegments(int r, int c, int width, double ul, double ur, double ll, do
     const TEdgePoint bottom{across(r + 1, c), double(r + 1), c + Fraction(ll, lr, level)};
     const TEdgePoint left{across(r, c) | 1, r + Fraction(ul, ll, level), double(c)};
     const TEdgePoint right{across(r, c + 1) | 1, r + Fraction(ur, lr, level), double(c + 1)};
+    const auto add = [&](const TEdgePoint& a, const TEdgePoint& b) {
+        segments.push_back({a, b, r, c});
+    };
     switch (square) {
         case 1:
-            out.push_back({top, left});
+            add(top, left);
             break;
         case 2:
-            out.push_back({right, top});
+            add(right, top);
             break;
         case 3:
-            out.push_back({right, left});
+            add(right, left);
             break;
         case 4:
-            out.push_back({left, bottom});
+            add(left, bottom);
             break;
         case 5:
-            out.push_back({top, bottom});
+            add(top, bottom);
             break;
         case 6:  // ur and ll above: the corners not above connected
-            out.push_back({right, top});
-            out.push_back({left, bottom});
+            add(right, top);
+            add(left, bottom);
             break;
         case 7:
-            out.push_back({right, bottom});
+            add(right, bottom);
             break;
         case 8:
-            out.push_back({bottom, right});
+            add(bottom, right);
             break;
         case 9:  // ul and lr above
-            out.push_back({top, left});
-            out.push_back({bottom, right});
+            add(top, left);
+            add(bottom, right);
             break;
         case 10:
-            out.push_back({bottom, top});
+            add(bottom, top);
             break;
         case 11:
-            out.push_back({bottom, left});
+            add(bottom, left);
             break;
         case 12:
-            out.push_back({left, right});
+            add(left, right);
             break;
         case 13:
-            out.push_back({top, right});
+            add(top, right);
             break;
         case 14:
-            out.push_back({left, top});
+            add(left, top);
             break;
         default:
             break;
     }
 }
 
-// The segments joined at their shared edge points into lines.
+// The segments joined at their shared edge points into lines. The segments come in the order of
+// their squares, row after row, so the one across an edge is found among the segments of the
+// neighbouring square, by the row's first segment and a search along the row.
 std::vector<TContourLine> Join(const std::vector<TSegment>& segments, const TContourField& field,
                                double level) {
-    std::unordered_map<std::uint64_t, std::array<std::int64_t, 2>> at;
-    at.reserve(segments.size() * 2);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        for (const std::uint64_t key : {segments[i].a.key, segments[i].b.key}) {
-            auto [it, fresh] = at.try_emplace(key, std::array<std::int64_t, 2>{-1, -1});
-            (it->second[0] < 0 ? it->second[0] : it->second[1]) = static_cast<std::int64_t>(i);
+    const auto rows = static_cast<std::size_t>(field.height);
+    std::vector<std::size_t> rowStart(rows + 1, segments.size());
+    for (std::size_t i = segments.size(); i-- > 0;)
+        rowStart[static_cast<std::size_t>(segments[i].row)] = i;
+    for (std::size_t r = rows; r-- > 0;) rowStart[r] = std::min(rowStart[r], rowStart[r + 1]);
+    // The other segment with an end on the edge of key, from the segment at.
+    const auto across = [&](const TEdgePoint& p, std::size_t at) -> std::int64_t {
+        const TSegment& s = segments[at];
+        const auto index = static_cast<std::int64_t>(p.key >> 1);
+        const int edgeRow = static_cast<int>(index / field.width);
+        const int edgeColumn = static_cast<int>(index % field.width);
+        int row = s.row, column = s.column;
+        if ((p.key & 1) == 0) {
+            row = edgeRow == s.row ? s.row - 1 : s.row + 1;
+        } else {
+            column = edgeColumn == s.column ? s.column - 1 : s.column + 1;
         }
-    }
-    const auto other = [&](std::uint64_t key, std::int64_t segment) {
-        const auto& pair = at[key];
-        return pair[0] == segment ? pair[1] : pair[0];
+        if (row < 0 || row + 1 >= field.height || column < 0 || column + 1 >= field.width)
+            return -1;
+        const auto first =
+            segments.begin() + static_cast<std::ptrdiff_t>(rowStart[static_cast<std::size_t>(row)]);
+        const auto last = segments.begin() +
+                          static_cast<std::ptrdiff_t>(rowStart[static_cast<std::size_t>(row) + 1]);
+        auto it = std::lower_bound(first, last, column,
+                                   [](const TSegment& t, int c) { return t.column < c; });
+        for (; it != last && it->column == column; ++it) {
+            if (it->a.key == p.key || it->b.key == p.key) return it - segments.begin();
+        }
+        return -1;
     };
     const auto point = [&](const TEdgePoint& p) {
         return TImagePoint{field.x0 + p.column * field.step, field.y0 + p.row * field.step};
     };
     std::vector<bool> used(segments.size(), false);
     std::vector<TContourLine> lines;
+    std::vector<TEdgePoint> forward, run;
     for (std::size_t start = 0; start < segments.size(); ++start) {
         if (used[start]) continue;
         used[start] = true;
         // Forward from b, then backward from a.
-        std::vector<TEdgePoint> forward{segments[start].a, segments[start].b};
+        forward.assign({segments[start].a, segments[start].b});
         bool closed = false;
         for (int direction = 0; direction < 2 && !closed; ++direction) {
-            std::vector<TEdgePoint> run;
+            run.clear();
             TEdgePoint end = direction == 0 ? segments[start].b : segments[start].a;
-            auto current = static_cast<std::int64_t>(start);
+            std::size_t current = start;
             for (;;) {
-                const std::int64_t next = other(end.key, current);
+                const std::int64_t next = across(end, current);
                 if (next < 0) break;
                 if (next == static_cast<std::int64_t>(start)) {
                     closed = true;
@@ -142,7 +167,7 @@ std::vector<TContourLine> Join(const std::vector<TSegment>& segments, const TCon
                 const TSegment& s = segments[static_cast<std::size_t>(next)];
                 end = s.a.key == end.key ? s.b : s.a;
                 run.push_back(end);
-                current = next;
+                current = static_cast<std::size_t>(next);
             }
             if (direction == 0) {
                 forward.insert(forward.end(), run.begin(), run.end());

@@ -21,16 +21,27 @@ void CheckSmoothing(const TSmoothing& s) {
         throw std::logic_error("smoothing sigma not above 0");
 }
 
+// Working buffers kept by each thread from one call to the next: a view smoothed again and again
+// then takes no fresh memory, whose pages the system would clear each time.
+template <class T>
+T* Scratch(std::vector<T>& buffer, std::size_t n) {
+    if (buffer.size() < n) buffer.resize(n);
+    return buffer.data();
+}
+
 // The separable kernels: the weighted sums of the finite values and of their weights along
 // the rows, then along the columns.
 void SmoothSeparable(const float* in, int width, int height, const std::vector<float>& weights,
                      float* out) {
+    thread_local std::vector<float> sumsBuffer, totalsBuffer, rowBuffer;
     const int h = static_cast<int>(weights.size() / 2);
     const auto w = static_cast<std::size_t>(width);
-    std::vector<float> sums(w * static_cast<std::size_t>(height)),
-        totals(w * static_cast<std::size_t>(height));
-    std::vector<float> value(w + 2 * static_cast<std::size_t>(h), 0.0f),
-        finite(w + 2 * static_cast<std::size_t>(h), 0.0f);
+    const std::size_t padded = w + 2 * static_cast<std::size_t>(h);
+    float* sums = Scratch(sumsBuffer, w * static_cast<std::size_t>(height));
+    float* totals = Scratch(totalsBuffer, w * static_cast<std::size_t>(height));
+    float* value = Scratch(rowBuffer, 2 * padded + 2 * w);
+    float* finite = value + padded;
+    std::fill(value, value + 2 * padded, 0.0f);
     for (int y = 0; y < height; ++y) {
         const float* row = in + static_cast<std::size_t>(y) * w;
         for (std::size_t x = 0; x < w; ++x) {
@@ -38,30 +49,31 @@ void SmoothSeparable(const float* in, int width, int height, const std::vector<f
             value[x + static_cast<std::size_t>(h)] = ok ? row[x] : 0.0f;
             finite[x + static_cast<std::size_t>(h)] = ok ? 1.0f : 0.0f;
         }
-        float* s = sums.data() + static_cast<std::size_t>(y) * w;
-        float* t = totals.data() + static_cast<std::size_t>(y) * w;
+        float* s = sums + static_cast<std::size_t>(y) * w;
+        float* t = totals + static_cast<std::size_t>(y) * w;
         std::fill(s, s + w, 0.0f);
         std::fill(t, t + w, 0.0f);
         for (int k = 0; k <= 2 * h; ++k) {
             const float g = weights[static_cast<std::size_t>(k)];
-            const float* v = value.data() + k;
-            const float* f = finite.data() + k;
+            const float* v = value + k;
+            const float* f = finite + k;
             for (std::size_t x = 0; x < w; ++x) {
                 s[x] += g * v[x];
                 t[x] += g * f[x];
             }
         }
     }
-    std::vector<float> s(w), t(w);
+    float* s = finite + padded;
+    float* t = s + w;
     for (int y = 0; y < height; ++y) {
-        std::fill(s.begin(), s.end(), 0.0f);
-        std::fill(t.begin(), t.end(), 0.0f);
+        std::fill(s, s + w, 0.0f);
+        std::fill(t, t + w, 0.0f);
         for (int k = -h; k <= h; ++k) {
             const int yy = y + k;
             if (yy < 0 || yy >= height) continue;
             const float g = weights[static_cast<std::size_t>(k + h)];
-            const float* rs = sums.data() + static_cast<std::size_t>(yy) * w;
-            const float* rt = totals.data() + static_cast<std::size_t>(yy) * w;
+            const float* rs = sums + static_cast<std::size_t>(yy) * w;
+            const float* rt = totals + static_cast<std::size_t>(yy) * w;
             for (std::size_t x = 0; x < w; ++x) {
                 s[x] += g * rs[x];
                 t[x] += g * rt[x];
@@ -72,45 +84,57 @@ void SmoothSeparable(const float* in, int width, int height, const std::vector<f
     }
 }
 
-// The tophat: per row of the disk a run of the row, from sums along the rows.
+// The tophat: per row of the disk a run of the row, from sums along the rows, which are padded
+// with h columns of nothing on either side.
 void SmoothTophat(const float* in, int width, int height, double radius, float* out) {
+    thread_local std::vector<double> prefixBuffer, rowBuffer;
     const int h = static_cast<int>(std::floor(radius));
     const auto w = static_cast<std::size_t>(width);
-    const std::size_t stride = w + 1;
-    // prefix[y][x]: the sum of the finite values of row y left of column x; and their count.
-    std::vector<double> sum(stride * static_cast<std::size_t>(height)),
-        count(stride * static_cast<std::size_t>(height));
+    const auto hs = static_cast<std::size_t>(h);
+    const std::size_t stride = w + 2 * hs + 1;
+    // sum[y][k], count[y][k]: the finite values of padded row y left of column k, and their number.
+    double* sum = Scratch(prefixBuffer, 2 * stride * static_cast<std::size_t>(height));
+    double* count = sum + stride * static_cast<std::size_t>(height);
     for (int y = 0; y < height; ++y) {
         const float* row = in + static_cast<std::size_t>(y) * w;
-        double* s = sum.data() + static_cast<std::size_t>(y) * stride;
-        double* c = count.data() + static_cast<std::size_t>(y) * stride;
-        s[0] = c[0] = 0;
+        double* s = sum + static_cast<std::size_t>(y) * stride;
+        double* c = count + static_cast<std::size_t>(y) * stride;
+        for (std::size_t k = 0; k <= hs; ++k) s[k] = c[k] = 0;
         for (std::size_t x = 0; x < w; ++x) {
             const bool ok = std::isfinite(row[x]);
-            s[x + 1] = s[x] + (ok ? row[x] : 0.0);
-            c[x + 1] = c[x] + (ok ? 1.0 : 0.0);
+            s[hs + x + 1] = s[hs + x] + (ok ? row[x] : 0.0);
+            c[hs + x + 1] = c[hs + x] + (ok ? 1.0 : 0.0);
+        }
+        for (std::size_t k = hs + w + 1; k < stride; ++k) {
+            s[k] = s[k - 1];
+            c[k] = c[k - 1];
         }
     }
-    std::vector<int> half(static_cast<std::size_t>(2 * h + 1));
+    std::vector<std::size_t> half(2 * hs + 1);
     for (int k = -h; k <= h; ++k)
-        half[static_cast<std::size_t>(k + h)] =
-            static_cast<int>(std::floor(std::sqrt(radius * radius - double(k) * k) + 1e-12));
+        half[static_cast<std::size_t>(k + h)] = static_cast<std::size_t>(
+            std::floor(std::sqrt(radius * radius - double(k) * k) + 1e-12));
+    double* s = Scratch(rowBuffer, 2 * w);
+    double* c = s + w;
     for (int y = 0; y < height; ++y) {
-        float* o = out + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < width; ++x) {
-            double s = 0, c = 0;
-            for (int k = -h; k <= h; ++k) {
-                const int yy = y + k;
-                if (yy < 0 || yy >= height) continue;
-                const int hx = half[static_cast<std::size_t>(k + h)];
-                const auto a = static_cast<std::size_t>(std::max(x - hx, 0));
-                const auto b = static_cast<std::size_t>(std::min(x + hx + 1, width));
-                const std::size_t at = static_cast<std::size_t>(yy) * stride;
-                s += sum[at + b] - sum[at + a];
-                c += count[at + b] - count[at + a];
+        std::fill(s, s + 2 * w, 0.0);
+        for (int k = -h; k <= h; ++k) {
+            const int yy = y + k;
+            if (yy < 0 || yy >= height) continue;
+            const std::size_t hx = half[static_cast<std::size_t>(k + h)];
+            const std::size_t at = static_cast<std::size_t>(yy) * stride;
+            const double* rightS = sum + at + hs + hx + 1;
+            const double* leftS = sum + at + hs - hx;
+            const double* rightC = count + at + hs + hx + 1;
+            const double* leftC = count + at + hs - hx;
+            for (std::size_t x = 0; x < w; ++x) {
+                s[x] += rightS[x] - leftS[x];
+                c[x] += rightC[x] - leftC[x];
             }
-            o[x] = c > 0 ? static_cast<float>(s / c) : kNaN;
         }
+        float* o = out + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            o[x] = c[x] > 0 ? static_cast<float>(s[x] / c[x]) : kNaN;
     }
 }
 
