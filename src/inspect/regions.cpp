@@ -147,7 +147,7 @@ constexpr std::string_view kPointTypes[] = {"circle", "box",   "diamond",  "cros
 
 class TParser {
 public:
-    TParser(int height) : height_(height) {}
+    explicit TParser(int height) : height_(height) {}
 
     void Line(std::string_view line, int number) {
         number_ = number;
