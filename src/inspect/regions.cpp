@@ -415,7 +415,10 @@ std::string Delimited(const std::string& value) {
 }  // namespace
 
 TRegionFile ParseDs9Regions(std::string_view text, int height) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // A byte order mark (EF BB BF) before the first line.
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+        text.remove_prefix(3);
     TParser parser(height);
     int number = 0;
     std::size_t start = 0;

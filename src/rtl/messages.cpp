@@ -133,8 +133,4 @@ std::string RegionParameterCount(const std::string& shape, const char* needs, st
            FormatInt(static_cast<std::int64_t>(count)) + (count == 1 ? " Wert" : " Werte");
 }
 
-std::string UnknownColourMap(const std::string& name) {
-    return "Die Farbtabelle " + Quoted(name) + " gibt es nicht";
-}
-
 }  // namespace korimo::rtl

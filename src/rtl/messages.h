@@ -448,9 +448,6 @@ inline constexpr const char* kMsgRegionNotARegion =
     "Das ist keine Region (erwartet: Form(x,y,...) # Eigenschaften)";
 inline constexpr const char* kMsgRegionFileUnreadable =
     "Die Regionsdatei kann nicht gelesen werden";
-// The colour maps besides the grey palettes ("Getönt", "Grau") go by their own names. One that
-// korimo-cli or the settings name and that does not exist:
-std::string UnknownColourMap(const std::string& name);
 // korimo-cli stats --regions.
 inline constexpr const char* kOptRegions =
     "die Statistik jeder Region der DS9-Regionsdatei (Bildkoordinaten), eine Zeile je Region "

@@ -336,7 +336,7 @@ TEST(Cli, HelpPrintsTheUsage) {
          {"\n  kind DATEI...  ", "\n  preview DATEI AUSGABE.bmp\n",
           "\n  png [-r] [-o ORDNER] [--force] [-j N] [--size N] PFAD...\n",
           "\n  catalog [--json] [-r] [-j N] PFAD...\n",
-          "\n  stats [--json] [--region X0,Y0,X1,Y1] DATEI\n",
+          "\n  stats [--json] [--region X0,Y0,X1,Y1] [--regions DATEI.reg] DATEI\n",
           "\n  star [--json] [--radius R] DATEI X Y\n", "\n  --version  "}) {
         EXPECT_NE(run.Out.find(line), std::string::npos) << line << run.Out;
     }

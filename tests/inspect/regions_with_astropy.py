@@ -232,9 +232,9 @@ def run(work, rng):
             have = korimo_pixels(got["spans"])
             check(have == want, f"{name}: Korimo region {k} ({got['shape']}): "
                   f"{len(have - want)} pixels more, {len(want - have)} fewer than astropy")
-        check(theirs[0].meta.get("text") == "Stern 1" and theirs[0].visual.get("edgecolor") == "red"
-              or theirs[0].visual.get("color") == "red",
+        check(theirs[0].meta.get("text") == "Stern 1" and theirs[0].visual.get("edgecolor") == "red",
               f"{name}: text and colour {theirs[0].meta} {theirs[0].visual}")
+        check(theirs[-1].meta.get("text") == "Nebel", f"{name}: text mark {theirs[-1].meta}")
         if name == "stars9":
             ds9_round_trip(work, name, width, height, own, mine)
 

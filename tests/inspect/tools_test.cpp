@@ -136,7 +136,8 @@ TEST(RegionFile, TakesDs9sFormsOfTheShapes) {
 
 TEST(RegionFile, KeepsCommentsGlobalsAndLines) {
     const TRegionFile file = ParseDs9Regions(
-        "# Region file format: DS9 version 4.1\n# Filename: m42.fits\nglobal color=green "
+        "\xEF\xBB\xBF# Region file format: DS9 version 4.1\n# Filename: m42.fits\nglobal "
+        "color=green "
         "width=1\nimage\n\ncircle(1,2,3); box(4,5,6,7,0)\n",
         kHeight);
     EXPECT_EQ(file.comments, std::vector<std::string>{"# Filename: m42.fits"});
