@@ -28,8 +28,11 @@ namespace {
 struct TFrame {
     int width;
     int height;
-    TImagePoint Of(TImagePoint p) const { return {p.x - 1, height - p.y}; }
-    int KorimoRow(int j) const { return height - j; }
+    TImagePoint Of(TImagePoint p) const {
+        const TImagePoint d = ToDs9Image(p, height);
+        return {d.x - 1, d.y - 1};
+    }
+    int KorimoRow(int j) const { return static_cast<int>(FromDs9Image({1, j + 1.0}, height).y); }
 };
 
 // The rows j of the frame from a to b (reals, inclusive), within the image.

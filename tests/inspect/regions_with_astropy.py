@@ -214,8 +214,9 @@ def run(work, rng):
 
         # Korimo's file read by astropy: the same pixels.
         own = os.path.join(work, name + "-korimo.reg")
-        subprocess.run([PROBE, "write", str(height), own], check=True)
-        mine = probe_masks(width, height, own)
+        # Korimo's pixels of the regions as it holds them, before they are written.
+        mine = json.loads(subprocess.run([PROBE, "write", str(width), str(height), own],
+                                         capture_output=True, text=True, check=True).stdout)
         with warnings.catch_warnings():
             warnings.simplefilter("error")
             theirs = Regions.read(own, format="ds9")

@@ -1,7 +1,9 @@
 // What the image window's tools compute, printed as JSON for the Python scripts that compare it
 // with astropy-regions, DS9, matplotlib and scikit-image:
 //
-//   korimo-tools-probe write HEIGHT OUT.reg      regions made here, written as a DS9 file
+//   korimo-tools-probe write WIDTH HEIGHT OUT.reg
+//                                   regions made here, written as a DS9 file; prints each and
+//                                   its pixels as masks does, from the regions in memory
 //   korimo-tools-probe masks WIDTH HEIGHT FILE.reg
 //                                   each region of the file and its pixels, as row spans
 //   korimo-tools-probe colormap NAME              the 256 colours of a colour map
@@ -156,13 +158,16 @@ json Values(const std::vector<float>& values) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     try {
-        if (command == "write" && argc == 4) {
-            WriteDs9RegionFile(argv[3], OwnRegions(), std::atoi(argv[2]));
-            return 0;
-        }
-        if (command == "masks" && argc == 5) {
+        const bool write = command == "write" && argc == 5;
+        if (write || (command == "masks" && argc == 5)) {
             const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-            const TRegionFile file = ReadDs9RegionFile(argv[4], height);
+            TRegionFile file;
+            if (write) {
+                file = OwnRegions();
+                WriteDs9RegionFile(argv[4], file, height);
+            } else {
+                file = ReadDs9RegionFile(argv[4], height);
+            }
             json out = json::array();
             for (const TRegion& r : file.regions) {
                 json points = json::array();
