@@ -9,7 +9,13 @@ namespace korimo {
 
 TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File) {
     TOESCheck check;
-    if (!File.Open(FileName)) return check;
+    if (File.IsOpen()) {
+        File.Seek(0);
+    } else if (!File.Open(FileName)) {
+        check.OpenError = File.OpenError();
+        check.OpenReason = File.OpenFailureReason();
+        return check;
+    }
     check.Verdict = TOESVerdict::NoOESFile;
     TOESHeader first{};
     if (File.ReadSome(&first, sizeof first) < sizeof first || !IsOESHeader(first)) return check;
