@@ -851,6 +851,67 @@ void WriteFits(const TExposureFile& file, const std::string& out, bool overwrite
     });
 }
 
+// Converts each input to its output as korimo-cli fits converts a batch: each file written and
+// synced, each output's folder synced once after its last file. For each input None, or the
+// exception of its failure; a folder that cannot be synced fails the files written into it.
+py::list WriteFitsMany(const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs, bool overwrite,
+                       std::time_t created) {
+    if (inputs.size() != outputs.size()) throw py::value_error("one output for each input");
+    RemoveTemporaryFilesOnDefaultSignals();
+    std::vector<std::optional<EFileError>> failures(inputs.size());
+    {
+        py::gil_scoped_release unlocked;
+        rtl::TFolderSyncs folders;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const std::string& out = outputs[i];
+            try {
+                rtl::TByteFile file;
+                TOESHeader header;
+                exporter::OpenOESFile(inputs[i], file, header);
+                struct stat info {};
+                const auto existing = PathIdentity(out);
+                if (existing && ::fstat(file.Descriptor(), &info) == 0 &&
+                    *existing == std::pair{static_cast<std::uint64_t>(info.st_dev),
+                                           static_cast<std::uint64_t>(info.st_ino)}) {
+                    throw EFileError{out,
+                                     std::make_exception_ptr(rtl::EOutputError(
+                                         rtl::kMsgOutputIsInput, rtl::TErrorKind::OutputIsInput))};
+                }
+                if (existing && !overwrite) {
+                    throw EFileError{
+                        out, std::make_exception_ptr(rtl::EOutputError(
+                                 rtl::kMsgOutputExists, rtl::TErrorKind::OutputExists, EEXIST))};
+                }
+                try {
+                    exporter::WriteFits(DescriptorPath(file.Descriptor()), out, overwrite, created,
+                                        &folders);
+                } catch (const rtl::EOutputError&) {
+                    throw EFileError{out, std::current_exception()};
+                }
+            } catch (const EFileError& failure) {
+                failures[i] = failure;
+            } catch (const rtl::ERtlError&) {
+                failures[i] = EFileError{inputs[i], std::current_exception()};
+            }
+        }
+        for (const auto& failure : folders.SyncAll()) {
+            const auto error = std::make_exception_ptr(
+                rtl::EOutputError(failure.Reason, rtl::TErrorKind::CannotWrite));
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                if (!failures[i] && rtl::FolderOf(outputs[i]) == failure.Folder) {
+                    failures[i] = EFileError{failure.Folder, error};
+                }
+            }
+        }
+    }
+    py::list results;
+    for (const auto& failure : failures) {
+        results.append(failure ? ExceptionOf(*failure) : py::none());
+    }
+    return results;
+}
+
 TDataMode ModeOf(const std::string& mode) {
     if (mode == "map") return TDataMode::Mapped;
     if (mode == "copy-on-write") return TDataMode::CopyOnWrite;
@@ -1004,6 +1065,19 @@ PYBIND11_MODULE(_core, module) {
         py::arg("paths"), py::arg("recursive"),
         "For each input that paths (bytes) stand for, (its path, its record as a JSON text), or "
         "the exception of its failure.");
+    module.def(
+        "write_fits_many",
+        [](const std::vector<py::bytes>& inputs, const std::vector<py::bytes>& outputs,
+           bool overwrite, std::int64_t created) {
+            std::vector<std::string> in;
+            std::vector<std::string> out;
+            for (const py::bytes& path : inputs) in.push_back(PathArgument(path));
+            for (const py::bytes& path : outputs) out.push_back(PathArgument(path));
+            return WriteFitsMany(in, out, overwrite, static_cast<std::time_t>(created));
+        },
+        py::arg("inputs"), py::arg("outputs"), py::arg("overwrite"), py::arg("created"),
+        "Converts each input (bytes) to its output as korimo-cli fits converts a batch; for "
+        "each None or the exception of its failure.");
     module.attr("STATISTICS_FIELDS") = FieldNames(inspect::StatisticsFields());
     module.attr("STAR_FIELDS") = FieldNames(inspect::StarFields());
     module.attr("DEFAULT_STAR_RADIUS") = inspect::kDefaultStarRadius;

@@ -132,7 +132,7 @@ def test_one_exposure_is_one_file(demo, tmp_path):
     # The name given to another file, then removed: the exposure keeps its own file.
     shutil.copy(demo / "m27-hantelnebel.oes", tmp_path / "anders.oes")
     os.replace(tmp_path / "anders.oes", path)
-    assert korimo.open(path).shape != exposure.shape
+    assert korimo.open(path).data.shape != exposure.data.shape
     for step in ("replaced", "removed"):
         np.testing.assert_array_equal(exposure.data, expected["data"], step)
         assert exposure.header.bytes == expected["header"]
