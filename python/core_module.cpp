@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -187,6 +188,16 @@ std::string PathArgument(const py::bytes& path) {
 
 // ---- An opened exposure -------------------------------------------------------------------------
 
+// Asks for huge pages for the whole 2 MiB pages of a fresh buffer before it is written: a large
+// buffer then costs a page fault per 2 MiB instead of per 4 KiB (as numpy's large arrays do).
+void AdviseHugePages(void* start, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (address + size) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The path under /proc that names the open file of descriptor fd: opening it opens the same file,
 // even after its name is gone or names another file.
 std::string DescriptorPath(int fd) {
@@ -341,6 +352,7 @@ private:
         }
         // Not initialised: every byte is read over.
         std::unique_ptr<std::uint8_t[]> values(new std::uint8_t[bytes]);
+        AdviseHugePages(values.get(), bytes);
         file.ReadBlockAt(static_cast<std::int64_t>(kOESHeaderSize), values.get(), bytes);
         values_ = std::move(values);
         valuesReady_.store(true);
@@ -490,6 +502,7 @@ py::bytes FitsBytes(const TExposureFile& file, std::time_t created) {
     if (object == nullptr) throw py::error_already_set();
     py::bytes result = py::reinterpret_steal<py::bytes>(object);
     auto* bytes = reinterpret_cast<std::uint8_t*>(PyBytes_AS_STRING(object));
+    AdviseHugePages(bytes, room);
     std::size_t size = 0;
     {
         py::gil_scoped_release unlocked;

@@ -17,7 +17,8 @@ import sysconfig
 
 def main():
     prefix = os.path.abspath(sys.argv[1])
-    searched = [os.path.abspath(path) for path in sys.path if path]
+    # sys.path holds the folders that exist; site names those it would search once they do.
+    searched = [os.path.abspath(path) for path in site.getsitepackages() + sys.path if path]
     if site.ENABLE_USER_SITE:
         searched.append(os.path.abspath(site.getusersitepackages()))
     schemes = ["deb_system", sysconfig.get_default_scheme(), "venv", "posix_prefix"]

@@ -16,9 +16,9 @@ import os
 from . import _catalog, _core, _exposure, _source
 
 
-def _tasks(count, tasks):
-    """The number of tasks for count files: tasks when given, else two for each thread of the
-    cluster's workers (of the machine's cores without one), never more than the files."""
+def _tasks(count, tasks, per_thread):
+    """The number of tasks for count files: tasks when given, else per_thread for each thread of
+    the cluster's workers (of the machine's cores without one), never more than the files."""
     if tasks is None:
         try:
             from distributed import default_client
@@ -26,15 +26,15 @@ def _tasks(count, tasks):
             threads = sum(default_client().nthreads().values())
         except (ImportError, ValueError):
             threads = os.cpu_count() or 1
-        tasks = 2 * threads
+        tasks = per_thread * threads
     return max(1, min(count, int(tasks)))
 
 
-def _bag(paths, tasks):
+def _bag(paths, tasks, per_thread):
     import dask.bag
 
     paths = list(paths)
-    return dask.bag.from_sequence(paths, npartitions=_tasks(len(paths), tasks))
+    return dask.bag.from_sequence(paths, npartitions=_tasks(len(paths), tasks, per_thread))
 
 
 def fits_name(path, out_dir):
@@ -64,7 +64,8 @@ def convert(paths, out_dir, overwrite=False, created=None, tasks=None):
     """
     created = _exposure._creation_time(created)
     os.makedirs(out_dir, exist_ok=True)
-    results = _bag(paths, tasks).map_partitions(_convert_batch, os.fsdecode(out_dir),
+    # Two tasks a thread: a thread that finishes early takes another batch.
+    results = _bag(paths, tasks, 2).map_partitions(_convert_batch, os.fsdecode(out_dir),
                                                 bool(overwrite), created).compute()
     for _, failure in results:
         if failure is not None:
@@ -80,11 +81,13 @@ def _catalog_batch(paths, recursive):
 def catalog(paths, recursive=False, errors="raise", tasks=None):
     """The records of ``korimo.catalog(paths, recursive)``, a batch of paths per task, one
     ``korimo.catalog`` call per batch: the batches in the order of paths, each in the
-    catalogue's order, so for sorted paths the order of ``korimo.catalog(paths)``. ``errors`` as for ``korimo.catalog``: with ``"collect"`` returns
-    ``(records, failures)``."""
+    catalogue's order, so for sorted paths the order of ``korimo.catalog(paths)``. ``errors``
+    as for ``korimo.catalog``: with ``"collect"`` returns ``(records, failures)``. ``tasks``:
+    how many tasks (default: one for each worker thread)."""
     if errors not in ("raise", "skip", "collect"):
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
-    batches = _bag(paths, tasks).map_partitions(_catalog_batch, bool(recursive)).compute()
+    # One task a thread: a record costs microseconds, a task milliseconds.
+    batches = _bag(paths, tasks, 1).map_partitions(_catalog_batch, bool(recursive)).compute()
     records = [record for batch, _ in batches for record in batch]
     failures = [failure for _, batch in batches for failure in batch]
     if errors == "raise" and failures:

@@ -36,9 +36,11 @@ def test_dask_converts_and_catalogues_as_korimo_cli(client, cli, demo, tmp_path)
 
     workers = set(client.scheduler_info()["workers"])
     assert len(workers) == 2
-    ran = [task for task in tasks.data if "batch" in task["key"]]
-    # Two tasks for each worker thread, each a batch of files, on both workers.
-    assert len(ran) == 2 * 4 and {task["worker"] for task in ran} == workers
+    converted = [task for task in tasks.data if "convert_batch" in task["key"]]
+    catalogued = [task for task in tasks.data if "catalog_batch" in task["key"]]
+    # Batches of files: two tasks for each worker thread to convert, one to catalogue.
+    assert len(converted) == 4 and len(catalogued) == 2
+    assert {task["worker"] for task in converted} == workers
     expected = tmp_path / "cli"
     assert cli("fits", "-o", expected, *paths,
                env=dict(os.environ, SOURCE_DATE_EPOCH="946684800")).returncode == 0
