@@ -220,7 +220,7 @@ public:
     TExposureFile(std::string path, TDataMode mode) : name_(std::move(path)) {
         OnFile(name_, [&] {
             file_ = std::make_unique<rtl::TByteFile>();
-            Take(mode);
+            Take(CheckOESFile(name_, *file_), mode);
             return 0;
         });
     }
@@ -235,7 +235,7 @@ public:
                 check.OpenReason = file_->OpenFailureReason();
                 exporter::Refuse(check);
             }
-            Take(mode);
+            Take(CheckOpenOESFile(*file_), mode);
             return 0;
         });
     }
@@ -314,8 +314,8 @@ public:
     }
 
 private:
-    void Take(TDataMode mode) {
-        const TOESCheck check = CheckOESFile(name_, *file_);
+    // Takes the open file that check tells about.
+    void Take(const TOESCheck& check, TDataMode mode) {
         if (!check.IsOESFile()) exporter::Refuse(check);
         header_ = check.Header;
         size_ = exporter::PixelAreaSizeOf(header_);

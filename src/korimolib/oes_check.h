@@ -37,13 +37,17 @@ struct TOESCheck {
 };
 
 // Opens FileName (a byte string as the file system names it) into File and reads its first 512
-// bytes; when File is open already (a descriptor adopted), reads them from its start. File stays
+// bytes. File stays
 // open, positioned behind the header, for the caller to read the pixels; it is closed when the file
 // cannot be opened. A read that fails (not one that ends early) raises rtl::EInOutError.
 TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File);
 
 // The same with the file closed on return.
 TOESCheck CheckOESFile(const std::string& FileName);
+
+// The same for a file that is open already (a descriptor taken over): its first 512 bytes, read
+// from its start; File stays open behind them.
+TOESCheck CheckOpenOESFile(rtl::TByteFile& File);
 
 // The line that tells why Check's file is refused (rtl/messages.h): kCannotOpenLine, kNotOESLine
 // or UnsupportedTypLine; empty for an OES file.
