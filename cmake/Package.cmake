@@ -27,9 +27,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "of OES files. It registers the file type image/x-oes, a menu entry and\n"
     "icons.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Installed with DESTDIR under the package's folder and the prefix /usr itself, so that the
-# install script of the Python package asks python3 for its folder under /usr.
-set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
