@@ -3,7 +3,8 @@
 # plus what they load at run time: Qt's platform plugins, Qt's German texts and the fonts the forms
 # ask for. The file
 # type, the menu entry, the icons and the manual pages are taken up by the triggers of
-# shared-mime-info, desktop-file-utils, hicolor-icon-theme and man-db: no maintainer scripts.
+# shared-mime-info, desktop-file-utils, hicolor-icon-theme and man-db: no maintainer scripts in
+# korimo; python3-korimo byte-compiles its modules in postinst and removes them in prerm.
 set(KORIMO_PACKAGE_MAINTAINER "Korimo developers <packages@korimo.de>"
     CACHE STRING "The Maintainer field of the Debian package")
 
@@ -59,6 +60,8 @@ if(KORIMO_PYTHON)
         "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${korimo_python_next}), python3-numpy")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-astropy, python3-pandas")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "korimo, python3-distributed")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+        "${CMAKE_CURRENT_LIST_DIR}/debian/python3-korimo/postinst;${CMAKE_CURRENT_LIST_DIR}/debian/python3-korimo/prerm")
     string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
         "OES image files in Python: numpy, astropy, pandas, Dask\n"
         "The Python package korimo reads OES image files, the format in which an\n"

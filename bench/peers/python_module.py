@@ -8,8 +8,13 @@ interpreter (the package imported once, as a user's program does):
 - CCDData.read of the OES file against CCDData.read of the FITS file korimo-cli fits wrote;
 - korimo.to_fits against the whole command korimo-cli fits (a process, its start included), each
   run writing a new file after sync;
+- korimo.open(p, memmap=False).data (the pixels read through the descriptor) against
+  numpy.fromfile;
+- korimo.to_hdulist against korimo.to_fits (the same FITS file in memory and on the disk);
 - a thread pool of 2 over 200 files of 512 x 512 Typ 9 (open, samples, preview) against one
-  thread.
+  thread;
+- korimo.dask on a distributed.LocalCluster of 2 worker processes over those 200 files: the
+  conversion against korimo-cli fits -j1, the catalogue against one korimo.catalog call.
 
 python_module.py --cli KORIMO_CLI --files LIST --out DIR [--rounds R] [--runs N]
 
@@ -97,6 +102,12 @@ def main():
     }, rounds, runs * 4)
     report("\nPixels as a numpy array and one pass over them", medians, ratios,
            "none (the map reads its pages in the pass)")
+    medians, ratios = compare({
+        "numpy.fromfile(p, '<i2', offset=512)": lambda: np.fromfile(oes, "<i2", offset=512),
+        "korimo.open(p, memmap=False).data": lambda: korimo.open(oes, memmap=False).data,
+    }, rounds, runs * 4)
+    report("\nPixels read into memory, no map", medians, ratios,
+           "korimo.open(p, memmap=False).data <= 1.3x")
 
     from astropy.nddata import CCDData
 
@@ -125,6 +136,14 @@ def main():
     }, rounds, runs, prepare)
     report("\nFITS file written, each run a new file after sync", medians, ratios,
            "korimo.to_fits <= 1.1x")
+
+    written["korimo.to_hdulist"] = os.path.join(out, "unused.fits")
+    medians, ratios = compare({
+        "korimo.to_fits": lambda: korimo.to_fits(oes, written["korimo.to_fits"]),
+        "korimo.to_hdulist": lambda: korimo.to_hdulist(oes),
+    }, rounds, runs, prepare)
+    report("\nThe FITS file in memory against on the disk (after sync)", medians, ratios,
+           "korimo.to_hdulist <= 1.2x")
 
     many = os.path.join(out, "many")
     os.makedirs(many, exist_ok=True)
@@ -156,6 +175,44 @@ def main():
     for name in medians:
         print(f"  {name:<52} {medians[name] * 1e3:9.2f} ms {1 / ratios[name]:6.2f}x speed")
     print(f"  target: 2 threads >= 1.6x speed of 1 ({os.cpu_count()} cores, shared)")
+
+    dask_batches(args.cli, files, out, rounds, max(1, runs // 2))
+
+
+def dask_batches(cli, files, out, rounds, runs):
+    """korimo.dask on a LocalCluster of 2 worker processes against korimo-cli fits -j1 and one
+    korimo.catalog call, over the same files; the cluster started once, before the timing."""
+    import korimo.dask
+    from distributed import Client, LocalCluster
+
+    cli_out, dask_out = os.path.join(out, "cli-many"), os.path.join(out, "dask-many")
+
+    def prepare(name):
+        folder = cli_out if name.startswith("korimo-cli") else dask_out
+        if os.path.isdir(folder):
+            for entry in os.scandir(folder):
+                os.remove(entry.path)
+        os.sync()
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster, Client(cluster):
+        korimo.dask.catalog(files)  # the workers import korimo once
+        medians, ratios = compare({
+            "korimo-cli fits -j1 (whole command)":
+                lambda: subprocess.run([cli, "fits", "-j1", "--force", "-o", cli_out, *files],
+                                       check=True),
+            "korimo.dask.convert, LocalCluster of 2 processes":
+                lambda: korimo.dask.convert(files, dask_out, overwrite=True),
+        }, rounds, runs, prepare)
+        report(f"\nConversion of {len(files)} files of 512 x 512 Typ 9, after sync", medians,
+               ratios, "korimo.dask.convert < 1.0x")
+        medians, ratios = compare({
+            "korimo.catalog (one call)": lambda: korimo.catalog(files),
+            "korimo.dask.catalog, LocalCluster of 2 processes":
+                lambda: korimo.dask.catalog(files),
+        }, rounds, runs * 4)
+        report(f"\nCatalogue of {len(files)} files", medians, ratios,
+               "korimo.dask.catalog <= 3.0x")
 
 
 if __name__ == "__main__":

@@ -6,11 +6,11 @@ imported, before or after ``korimo``.
 """
 import importlib.abc
 import importlib.util
-import os
 import sys
+import time
 
-from . import _core
-from ._exposure import Exposure, _creation_time, _path_bytes
+from . import _core, _source
+from ._exposure import Exposure
 
 FORMAT = "oes"
 
@@ -20,44 +20,61 @@ def is_oes(origin, path, fileobj, *args, **kwargs):
     if origin != "read":
         return False
     if fileobj is not None:
-        position = fileobj.tell()
         try:
-            first = fileobj.read(512)
-        finally:
-            fileobj.seek(position)
-    elif isinstance(path, (str, bytes, os.PathLike)):
+            position = fileobj.tell()
+            try:
+                first = fileobj.read(512)
+            finally:
+                fileobj.seek(position)
+        except (OSError, ValueError, AttributeError):
+            return False
+    elif _source.is_path(path):
         try:
-            with open(path, "rb") as file:
+            with open(_source.path_bytes(path), "rb") as file:
                 first = file.read(512)
-        except OSError:
+        except (OSError, ValueError):
             return False
     else:
         return False
     return isinstance(first, bytes) and _core.is_oes_header(first)
 
 
+def _created_now():
+    """DATE of the header in meta: SOURCE_DATE_EPOCH as korimo-cli fits takes it where it is
+    well-formed, else now. A read never fails for a variable meant for writing files."""
+    try:
+        return _core.creation_time()
+    except ValueError:
+        return int(time.time())
+
+
 def read_ccddata(path, unit=None):
-    """Reads an OES file as ``astropy.nddata.CCDData``, as ``CCDData.read`` reads the FITS file
-    that ``korimo-cli fits`` writes for it: the data in the FITS file's row order (the file's last
-    row first, so that the picture shows upright with the origin at the bottom), as a read-only
-    view of the mapped file, the primary header's keywords as ``meta``, the unit ``adu`` for Typ 4
-    and 9 (``BUNIT``). The float types carry no unit: give one with ``unit=``.
+    """Reads an OES file (a path, a binary file object, or bytes in memory) as
+    ``astropy.nddata.CCDData``, as ``CCDData.read`` reads the FITS file that ``korimo-cli fits``
+    writes for it: the data in the FITS file's row order (the file's last row first, so that the
+    picture shows upright with the origin at the bottom), mapped from the file copy-on-write as
+    astropy maps FITS files (writable; what is written changes neither the file nor another
+    reader's data), the primary header's keywords as ``meta``. The unit is ``adu`` unless
+    ``unit=`` gives another (the FITS file says ``BUNIT = 'adu'`` for Typ 4 and 9; for the float
+    types it says nothing, and ``adu`` is taken too).
     """
     from astropy import units
     from astropy.io import fits
     from astropy.nddata import CCDData
 
-    # Without format="oes", astropy hands over the file it opened to identify the format.
-    if hasattr(path, "read") and isinstance(getattr(path, "name", None), (str, bytes)):
-        path = path.name
-    if not isinstance(path, (str, bytes, os.PathLike)):
-        raise TypeError("korimo reads OES files by their path, not from file objects")
-    exposure = Exposure(path, _core.open_with_fits_header(_path_bytes(path), _creation_time(None)))
-    header = fits.Header.fromstring(exposure._fits_header.decode("ascii"))
-    if unit is None and "BUNIT" in header:
-        unit = units.Unit(header["BUNIT"].strip().lower())
-    # The export has no WCS keywords, so there is no WCS to take out of the header.
-    return CCDData(exposure.data[::-1], meta=header, unit=unit)
+    # Without format="oes", astropy hands over the file it opened to identify the format (for a
+    # compressed file, the decompressing reader): that file is read.
+    exposure = Exposure(path, _mode="copy-on-write")
+    try:
+        header = fits.Header.fromstring(
+            exposure._file.fits_primary_header(_created_now()).decode("ascii"))
+        if unit is None:
+            unit = header.get("BUNIT", "adu").strip().lower()
+        # The export has no WCS keywords, so there is no WCS to take out of the header.
+        return CCDData(exposure.data[::-1], meta=header, unit=units.Unit(unit))
+    finally:
+        # The map stays as long as the data.
+        exposure.close()
 
 
 def register():

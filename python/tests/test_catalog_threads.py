@@ -64,7 +64,10 @@ def test_catalog_as_astropy_table_and_pandas_dataframe(archive):
     frame = korimo.catalog(archive, output="pandas")
     assert table.colnames == list(records[0]) == list(frame.columns)
     assert len(table) == len(frame) == len(records)
-    assert list(table["date_obs"]) == list(frame["date_obs"]) == [r["date_obs"] for r in records]
+    # date_obs as astropy Time and as datetime64 of the records' texts.
+    assert list(table["date_obs"].isot) == [r["date_obs"] for r in records]
+    assert [t.isoformat(timespec="milliseconds") for t in frame["date_obs"]] == \
+        [r["date_obs"] for r in records]
     assert list(frame["dx"]) == [r["dx"] for r in records]
     with pytest.raises(ValueError):
         korimo.catalog(archive, output="csv")
@@ -95,7 +98,7 @@ def test_threads_give_the_results_of_one(demo):
         assert list(pool.map(fingerprint, paths)) == alone
         fits_alone = [korimo.open(p)._file.fits_bytes(0) for p in paths]
         assert list(pool.map(lambda p: korimo.open(p)._file.fits_bytes(0), paths)) == fits_alone
-        # One exposure measured by several threads at once: its pixels are copied in once.
+        # One exposure measured by several threads at once: its pixels are read in once.
         shared = korimo.open(paths[0])
         expected = korimo.open(paths[0]).stats(region=(1, 1, 50, 40))
         assert list(pool.map(lambda _: shared.stats(region=(1, 1, 50, 40)), range(8))) == \

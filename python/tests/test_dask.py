@@ -1,26 +1,14 @@
-"""The Dask example of docs/python.md, run as it stands on a distributed.LocalCluster of two worker
-processes on this machine (loopback only), against korimo-cli fits and catalog --json."""
+"""korimo.dask on a distributed.LocalCluster of two worker processes on this machine (loopback
+only): the files and records of korimo-cli fits and catalog --json, a batch of files per task."""
 import json
 import os
-import re
 
 import pytest
 
-from conftest import REPO, demo_oes
+from conftest import demo_oes
 
 distributed = pytest.importorskip("distributed")
-
-MARK = "<!-- python/tests/test_dask.py runs this block as it stands -->"
-
-
-def documented_example():
-    """The functions of the marked code block of docs/python.md."""
-    text = (REPO / "docs" / "python.md").read_text()
-    block = re.search(re.escape(MARK) + r"\n```python\n(.*?)```", text, re.S)
-    assert block, "docs/python.md has no marked Dask example"
-    namespace = {"__name__": "docs_python_md"}
-    exec(compile(block.group(1), "docs/python.md", "exec"), namespace)  # pylint: disable=exec-used
-    return namespace
+import korimo.dask  # noqa: E402  (after the skip: it needs Dask)
 
 
 @pytest.fixture(scope="module")
@@ -33,26 +21,42 @@ def client():
 
 
 def test_dask_converts_and_catalogues_as_korimo_cli(client, cli, demo, tmp_path):
-    example = documented_example()
-    paths = [str(p) for p in demo_oes(demo)]
+    # Many files: copies of the demo files under other names.
+    archive = tmp_path / "archiv"
+    archive.mkdir()
+    for i in range(12):
+        for path in demo_oes(demo):
+            os.link(path, archive / f"{i:02}-{path.name}")
+    paths = sorted(str(p) for p in archive.iterdir())
     out = tmp_path / "dask"
-    out.mkdir()
 
     with distributed.get_task_stream(client) as tasks:
-        written = example["convert_archive"](paths, str(out), created=946684800)
-        records = example["catalog_archive"](paths)
+        written = korimo.dask.convert(paths, out, created=946684800)
+        records = korimo.dask.catalog(paths)
 
     workers = set(client.scheduler_info()["workers"])
     assert len(workers) == 2
-    # Keys are "('convert-<token>', 0)": the task's name and its partition.
-    ran = [task for task in tasks.data if task["key"].startswith(("('convert-", "('lambda-"))]
-    assert len(ran) >= 2 * len(paths) and {task["worker"] for task in ran} <= workers
+    converted = [task for task in tasks.data if "convert_batch" in task["key"]]
+    catalogued = [task for task in tasks.data if "catalog_batch" in task["key"]]
+    # Batches of files: two tasks for each worker thread to convert, one to catalogue.
+    assert len(converted) == 4 and len(catalogued) == 2
+    assert {task["worker"] for task in converted} == workers
     expected = tmp_path / "cli"
     assert cli("fits", "-o", expected, *paths,
                env=dict(os.environ, SOURCE_DATE_EPOCH="946684800")).returncode == 0
-    assert [os.path.basename(w) for w in written] == [os.path.basename(p)[:-4] + ".fits"
-                                                      for p in paths]
+    assert written == [str(out / (os.path.basename(p)[:-4] + ".fits")) for p in paths]
     for name in written:
         assert (out / os.path.basename(name)).read_bytes() == \
             (expected / os.path.basename(name)).read_bytes(), name
     assert records == json.loads(cli("catalog", "--json", *paths).stdout)
+    assert records == korimo.catalog(paths)
+
+
+def test_dask_failures_as_korimo_raises_them(client, demo, tmp_path):
+    paths = [str(p) for p in demo_oes(demo)] + [str(demo / "notizen.txt")]
+    records, failures = korimo.dask.catalog(paths, errors="collect")
+    assert len(records) == len(paths) - 1
+    assert [type(f) for f in failures] == [korimo.FormatError]
+    with pytest.raises(korimo.FormatError):
+        korimo.dask.convert(paths, tmp_path)
+    assert len(list(tmp_path.iterdir())) == len(paths) - 1

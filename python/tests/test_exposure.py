@@ -199,7 +199,13 @@ def test_errors_by_kind_with_the_programs_text(cli, demo, tmp_path, case):
     error = raised.value
     assert error.filename == str(path)
     message = error.strerror if isinstance(error, OSError) else error.args[0]
-    assert message == cli_failure(cli, (peer or where)(demo), tmp_path)
+    if isinstance(error, OSError):
+        # korimo-cli's text, then the system's reason.
+        reason = {errno.ENOENT: "Datei oder Ordner nicht gefunden",
+                  errno.EISDIR: "Das ist ein Ordner"}[error.errno]
+        assert message == cli_failure(cli, (peer or where)(demo), tmp_path) + ": " + reason
+    else:
+        assert message == cli_failure(cli, (peer or where)(demo), tmp_path)
     if isinstance(error, OSError):
         assert error.errno in (errno.ENOENT, errno.EISDIR)
     else:

@@ -73,9 +73,8 @@ def test_to_fits_keeps_an_existing_file_unless_overwrite(demo, tmp_path):
 
 def test_to_fits_names_an_output_that_cannot_be_made(demo, tmp_path):
     out = tmp_path / "fehlt" / "out.fits"
-    with pytest.raises(OSError) as raised:
+    with pytest.raises(FileNotFoundError) as raised:
         korimo.to_fits(demo_oes(demo)[0], out)
-    assert not isinstance(raised.value, FileExistsError)
     assert raised.value.filename == str(out)
     assert "Der Ordner existiert nicht" in str(raised.value)
 
@@ -113,12 +112,13 @@ def test_ccddata_read_equals_reading_the_exported_fits(demo, cli_fits):
                    ("COMMENT", "HISTORY"))
 
 
-def test_ccddata_read_with_format_and_the_float_types_need_a_unit(demo, tmp_path):
+def test_ccddata_read_with_format_and_adu_unless_a_unit_is_given(demo, tmp_path):
     path = tmp_path / "bild.dat"  # no telling extension: identified by its header alone
     path.write_bytes((demo / "m13-kugelsternhaufen.oes").read_bytes())
     assert CCDData.read(path, format="oes", unit="adu").shape == korimo.open(path).data.shape
-    with pytest.raises(ValueError, match="unit"):
-        CCDData.read(path)
+    # The float types: the FITS file has no BUNIT, the OES reader takes adu (as for 4 and 9).
+    assert CCDData.read(path).unit == units.adu
+    assert CCDData.read(path, unit="electron").unit == units.electron
 
 
 def test_ccddata_identifies_only_oes_files(demo):

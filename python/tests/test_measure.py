@@ -145,9 +145,12 @@ def test_measurement_errors_as_korimo_cli_reports_them(cli, tmp_path):
     assert str(pickle.loads(pickle.dumps(raised.value))) == str(raised.value)
 
     # Wrong input: ValueError, and wrong usage for korimo-cli.
-    for point in [(40.5, 10), (10, 0.49), (math.nan, 3)]:
+    for point in [(40.5, 10), (10, 0.49)]:
         with pytest.raises(ValueError, match=re.escape("Der Punkt liegt" + outside)):
             exposure.star(*point)
+    # A coordinate that is not a number is no point at all.
+    with pytest.raises(ValueError, match="x must be a finite number"):
+        exposure.star(math.nan, 3)
     result = cli("star", path, "40.5", "10")
     assert result.returncode == 2
     assert result.stderr.decode() == "korimo-cli: Der Punkt liegt" + outside + "\n"

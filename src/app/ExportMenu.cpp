@@ -136,7 +136,7 @@ void Export(vcl::TFileListBox& fileList, const TExport& how) {
             if (output.Bytes.empty()) throw rtl::EOutputError(rtl::kMsgPathNotExact);
             // A file that the dialog did not name is never replaced: it has not asked.
             if (!output.Asked && rtl::PathExists(output.Bytes)) {
-                throw rtl::EOutputError(rtl::kMsgOutputExists);
+                throw rtl::EOutputError(rtl::kMsgOutputExists, rtl::TErrorKind::OutputExists);
             }
             how.Write(input, output.Bytes, output.Asked);
         } catch (...) {

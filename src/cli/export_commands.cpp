@@ -49,7 +49,8 @@ void MakeFolders(const std::string& folder, rtl::TFolderSyncs& folders) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
-        throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, ENOTDIR));
+        throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, ENOTDIR),
+                                rtl::TErrorKind::CannotWrite, ENOTDIR);
     }
     const bool missing = errno == ENOENT;
     const std::string parent = rtl::FolderOf(folder);
@@ -60,7 +61,8 @@ void MakeFolders(const std::string& folder, rtl::TFolderSyncs& folders) {
     }
     const int error = errno;
     if (error == EEXIST && IsFolder(folder)) return;  // made by another thread meanwhile
-    throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, error));
+    throw rtl::EOutputError(rtl::SystemErrorMessage(rtl::kMsgCannotMakeFolder, error),
+                            rtl::TErrorKind::CannotWrite, error);
 }
 
 // Makes the output's folder where -o asks for one, and refuses an output that is one of the
@@ -70,7 +72,7 @@ void PrepareOutput(const TInput& input, bool makeFolder, const std::set<TFileId>
     if (makeFolder) MakeFolders(rtl::FolderOf(input.Output), folders);
     const auto output = FileId(input.Output);
     if (output && inputIds.contains(*output)) {
-        throw rtl::EOutputError(rtl::kMsgOutputIsInput);
+        throw rtl::EOutputError(rtl::kMsgOutputIsInput, rtl::TErrorKind::OutputIsInput);
     }
 }
 
@@ -96,7 +98,8 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
             PrepareOutput(input, options.OutputDir.has_value(), inputIds, folders);
             // An output that exists fails before any work (and again, atomically, at the end).
             if (!options.Force && rtl::PathExists(input.Output)) {
-                throw rtl::EOutputError(rtl::kMsgOutputExists);
+                throw rtl::EOutputError(rtl::kMsgOutputExists, rtl::TErrorKind::OutputExists,
+                                        EEXIST);
             }
             write(input.Path, input.Output, options.Force, &folders);
         } catch (const rtl::EOutputError& e) {
@@ -191,7 +194,9 @@ TRun DefineFits(CLI::App& command) {
         std::time_t created = 0;
         try {
             created = exporter::CreationTime();
-        } catch (const exporter::EBadSourceDateEpoch& e) {
+        } catch (const rtl::ERtlError& e) {
+            // A malformed $SOURCE_DATE_EPOCH is wrong usage.
+            if (e.Kind() != rtl::TErrorKind::BadSourceDateEpoch) throw;
             std::cerr << "korimo-cli: " << Printable(e.Message()) << '\n';
             return 2;
         }

@@ -37,9 +37,7 @@ inspect::TRawImage LoadImage(const std::string& path) {
     TOESHeader header;
     exporter::OpenOESFile(path, file, header);
     inspect::TRawImage image;
-    if (!inspect::LoadRawImage(file, image)) {
-        throw exporter::ERefusedFile(RefusalLineAfterFailedRead(path));
-    }
+    if (!inspect::LoadRawImage(file, image)) exporter::RefuseAfterFailedRead(path);
     return image;
 }
 
@@ -103,7 +101,8 @@ int Measure(const std::string& path, std::span<const inspect::TResultField<TResu
         const inspect::TRawImage image = LoadImage(path);
         try {
             Print(fields, measure(image), json);
-        } catch (const inspect::EOutsideImage& e) {
+        } catch (const rtl::ERtlError& e) {
+            if (e.Kind() != rtl::TErrorKind::OutsideImage) throw;
             std::cout.flush();
             std::cerr << "korimo-cli: "
                       << Printable(rtl::OutsideTheImage(e.Message(), image.Width(), image.Height()))

@@ -56,52 +56,68 @@ TCell Remark(const TRecord& r) {
     return rtl::Cp1252ToUtf8(RemarkText(r.Header, Line));
 }
 
-// A column: its name and its cell.
+// A column: its name, its type and its cell.
 struct TColumn {
     std::string Name;
+    TCatalogType Type;
     std::function<TCell(const TRecord&)> Cell;
 };
+
+constexpr TCatalogType kText = TCatalogType::Text;
+constexpr TCatalogType kInteger = TCatalogType::Integer;
+constexpr TCatalogType kReal = TCatalogType::Real;
+constexpr TCatalogType kTime = TCatalogType::Time;
 
 // The file and the decoded values a person searches by, as docs/export.md lists them.
 const struct {
     const char* Name;
+    TCatalogType Type;
     TCell (*Cell)(const TRecord&);
 } kDecodedColumns[] = {
-    {"file", [](const TRecord& r) { return TCell{rtl::FileNameToUtf8(r.Path)}; }},
-    {"date_obs",
+    {"file", kText, [](const TRecord& r) { return TCell{rtl::FileNameToUtf8(r.Path)}; }},
+    {"date_obs", kTime,
      [](const TRecord& r) {
          return Optional(r.Values.Start,
                          [](const TObservationStart& v) { return TCell{v.IsoText()}; });
      }},
-    {"exposure_s", [](const TRecord& r) { return Optional(r.Values.Exposure, Real<float>); }},
-    {"ra_deg",
+    {"exposure_s", kReal,
+     [](const TRecord& r) { return Optional(r.Values.Exposure, Real<float>); }},
+    {"ra_deg", kReal,
      [](const TRecord& r) {
          return Optional(r.Values.RightAscension, [](const TAngle& v) { return Real(v.Degrees); });
      }},
-    {"ra_hms",
+    {"ra_hms", kText,
      [](const TRecord& r) {
          return Optional(r.Values.RightAscension,
                          [](const TAngle& v) { return TCell{v.Sexagesimal}; });
      }},
-    {"dec_deg",
+    {"dec_deg", kReal,
      [](const TRecord& r) {
          return Optional(r.Values.Declination, [](const TAngle& v) { return Real(v.Degrees); });
      }},
-    {"dec_dms",
+    {"dec_dms", kText,
      [](const TRecord& r) {
          return Optional(r.Values.Declination,
                          [](const TAngle& v) { return TCell{v.Sexagesimal}; });
      }},
-    {"temperature_c", [](const TRecord& r) { return Optional(r.Values.Temperature, Real<float>); }},
-    {"columns",
+    {"site_latitude_deg", kReal,
+     [](const TRecord& r) { return Optional(r.Values.Latitude, Real<double>); }},
+    {"site_longitude_deg", kReal,
+     [](const TRecord& r) {
+         return Optional(r.Values.Longitude,
+                         [](const TSiteLongitude& v) { return Real(v.EastDegrees); });
+     }},
+    {"temperature_c", kReal,
+     [](const TRecord& r) { return Optional(r.Values.Temperature, Real<float>); }},
+    {"columns", kInteger,
      [](const TRecord& r) { return TCell{std::int64_t{static_cast<std::int16_t>(r.Header.dx)}}; }},
-    {"rows",
+    {"rows", kInteger,
      [](const TRecord& r) { return TCell{std::int64_t{static_cast<std::int16_t>(r.Header.dy)}}; }},
-    {"pixel_type", [](const TRecord& r) { return TCell{std::int64_t{r.Header.Typ}}; }},
-    {"remark1", Remark<0>},
-    {"remark2", Remark<1>},
-    {"remark3", Remark<2>},
-    {"remark4", Remark<3>},
+    {"pixel_type", kInteger, [](const TRecord& r) { return TCell{std::int64_t{r.Header.Typ}}; }},
+    {"remark1", kText, Remark<0>},
+    {"remark2", kText, Remark<1>},
+    {"remark3", kText, Remark<2>},
+    {"remark4", kText, Remark<3>},
 };
 
 // Every column in order: the decoded ones, then every raw field, each float followed by its bits;
@@ -109,25 +125,27 @@ const struct {
 const std::vector<TColumn>& Columns() {
     static const std::vector<TColumn> columns = [] {
         std::vector<TColumn> all;
-        for (const auto& column : kDecodedColumns) all.push_back({column.Name, column.Cell});
+        for (const auto& column : kDecodedColumns) {
+            all.push_back({column.Name, column.Type, column.Cell});
+        }
         for (const TRawField& field : kRawFields) {
             const TRawField* f = &field;
             switch (field.Kind) {
                 case TFieldKind::Int32:
-                    all.push_back({field.Name, [f](const TRecord& r) {
+                    all.push_back({field.Name, kInteger, [f](const TRecord& r) {
                                        return TCell{std::int64_t{Int32Field(r.Header, *f)}};
                                    }});
                     break;
                 case TFieldKind::Float32:
-                    all.push_back({field.Name, [f](const TRecord& r) {
+                    all.push_back({field.Name, kReal, [f](const TRecord& r) {
                                        return Real(Float32Field(r.Header, *f));
                                    }});
-                    all.push_back({std::string(field.Name) + "_bits", [f](const TRecord& r) {
+                    all.push_back({std::string(field.Name) + "_bits", kText, [f](const TRecord& r) {
                                        return TCell{rtl::BitsText(Float32Field(r.Header, *f))};
                                    }});
                     break;
                 case TFieldKind::Bytes:
-                    all.push_back({field.Name, [f](const TRecord& r) {
+                    all.push_back({field.Name, kText, [f](const TRecord& r) {
                                        return TCell{
                                            rtl::HexText(FieldBytes(r.Header, *f), f->Size)};
                                    }});
@@ -206,6 +224,15 @@ std::optional<TOESHeader> CatalogHeaderOf(const TInputFile& input) {
         if (!input.Named) return std::nullopt;
         throw;
     }
+}
+
+const std::vector<TCatalogType>& CatalogColumnTypes() {
+    static const std::vector<TCatalogType> types = [] {
+        std::vector<TCatalogType> all;
+        for (const TColumn& column : Columns()) all.push_back(column.Type);
+        return all;
+    }();
+    return types;
 }
 
 const std::vector<std::string>& CatalogColumns() {

@@ -25,6 +25,14 @@ std::optional<TOESHeader> CatalogHeaderOf(const TInputFile& input);
 // The column names in order.
 const std::vector<std::string>& CatalogColumns();
 
+// What a column holds, the same in every record: a text; a whole number; a real number (a float
+// that is no number is "nan", "inf" or "-inf"); an instant of the camera system's clock as
+// "YYYY-MM-DDThh:mm:ss.sss". A decoded value may be missing (empty in CSV, null in JSON).
+enum class TCatalogType { Text, Integer, Real, Time };
+
+// The type of each column, in the order of CatalogColumns.
+const std::vector<TCatalogType>& CatalogColumnTypes();
+
 // The CSV header line and the record of one file, each ending in CR LF (UTF-8). path is a byte
 // string as the file system names it.
 std::string CsvHeaderLine();

@@ -6,24 +6,29 @@
 
 namespace korimo::exporter {
 
-// A file that the exporters do not take: no OES file, a pixel type that is not shown, a file that
-// cannot be opened. The message is the line the main window shows for it.
+// A file that the exporters do not take: no OES file (kind NoOESFile), a pixel type that is not
+// shown (UnsupportedTyp), a file that cannot be opened (CannotOpen, with the errno, or the reason
+// of a file that is no regular file). The message is the line the main window shows for it.
 class ERefusedFile : public rtl::ERtlError {
 public:
-    using ERtlError::ERtlError;
+    explicit ERefusedFile(std::string message, rtl::TErrorKind kind = rtl::TErrorKind::CannotOpen,
+                          int error = 0, std::string reason = {})
+        : ERtlError(std::move(message), kind, error, std::move(reason)) {}
 };
 
 // A file that was read and holds no OES header: the one refusal that a folder's listing passes
 // over silently.
 class ENoOESFile : public ERefusedFile {
 public:
-    using ERefusedFile::ERefusedFile;
+    explicit ENoOESFile(std::string message)
+        : ERefusedFile(std::move(message), rtl::TErrorKind::NoOESFile) {}
 };
 
 // $SOURCE_DATE_EPOCH is set but is no number of seconds that a FITS date can hold.
 class EBadSourceDateEpoch : public rtl::ERtlError {
 public:
-    using ERtlError::ERtlError;
+    explicit EBadSourceDateEpoch(std::string message)
+        : ERtlError(std::move(message), rtl::TErrorKind::BadSourceDateEpoch) {}
 };
 
 }  // namespace korimo::exporter

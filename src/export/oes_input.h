@@ -14,8 +14,14 @@
 namespace korimo::exporter {
 
 // Raises the refusal of a file that check does not take: ENoOESFile for a file that was read and
-// holds no OES header, ERefusedFile for any other reason, each with RefusalLine(check).
+// holds no OES header, ERefusedFile for any other reason, each with RefusalLine(check) and the
+// kind (and for a file that cannot be opened the errno and the reason) of the verdict.
 [[noreturn]] void Refuse(const TOESCheck& check);
+
+// Raises the refusal of a file that the reader refused after it had passed a test: as Refuse for
+// a new test of path, or ENoOESFile "Dies ist keine OES-Datei" should it pass that one (the line
+// of RefusalLineAfterFailedRead).
+[[noreturn]] void RefuseAfterFailedRead(const std::string& path);
 
 // Opens path into file and reads its header into header when it is an OES file of a pixel type
 // that is shown; file then stands behind the header. Otherwise raises as Refuse does ("Dies ist

@@ -48,7 +48,7 @@ TGreyImage ReadGreyImage(const std::string& inputPath) {
     bool failed = true;
     ReadOESFileTolerant(inputPath, samples, rows, columns, minSample, maxSample, yeMoDa, hoMiSe,
                         integration, temperature, remarks, header, failed);
-    if (failed) throw ERefusedFile(RefusalLineAfterFailedRead(inputPath));
+    if (failed) RefuseAfterFailedRead(inputPath);
     if (rows < 1 || columns < 1) throw EEmptyPreview(rtl::kMsgNoPixels);
 
     std::int16_t low = 0;
@@ -97,7 +97,8 @@ void WritePreviewPng(const std::string& inputPath, const std::string& outputPath
         view::ViewFile(inputPath, header, table, nullptr, view::TRecognition::OESTest);
     if (!view.PreviewShown) {
         if (view.Error) std::rethrow_exception(view.Error);
-        throw ERefusedFile(view.MemoLines.empty() ? rtl::kNotOESLine : view.MemoLines.front());
+        // The view's line for the refusal is RefusalLine of its test: the refusal of that test.
+        RefuseAfterFailedRead(inputPath);
     }
     // An error after the preview was made, in the summary lines (a date that is no number), is
     // the memo's business: the bitmap is complete.

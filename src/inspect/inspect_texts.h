@@ -10,14 +10,17 @@ namespace korimo::inspect {
 
 class EMeasurement : public rtl::ERtlError {
 public:
-    using ERtlError::ERtlError;
+    explicit EMeasurement(std::string message,
+                          rtl::TErrorKind kind = rtl::TErrorKind::NothingToMeasure)
+        : ERtlError(std::move(message), kind) {}
 };
 
 // A point or a region given outside the image: wrong input rather than nothing found, so that
 // korimo-cli calls it wrong usage and Python a ValueError.
 class EOutsideImage : public EMeasurement {
 public:
-    using EMeasurement::EMeasurement;
+    explicit EOutsideImage(std::string message)
+        : EMeasurement(std::move(message), rtl::TErrorKind::OutsideImage) {}
 };
 
 }  // namespace korimo::inspect

@@ -93,6 +93,19 @@ bool RawImageFromPixels(const TOESHeader& Header, rtl::TMemoryStream&& Pixels, T
     return true;
 }
 
+bool RawImageView(const TOESHeader& Header, std::span<const std::uint8_t> RawBytes,
+                  TRawImage& Image) {
+    TRawImage image;
+    if (!image.TakeHeader(Header)) return false;
+    if (RawBytes.size() < image.PixelBytes())
+        throw std::logic_error("RawImageView: fewer bytes than the header's image");
+    // Not null even for an image without pixels, so that the image is a view either way.
+    static constexpr std::uint8_t kNone = 0;
+    image.view_ = RawBytes.empty() ? &kNone : RawBytes.data();
+    Image = std::move(image);
+    return true;
+}
+
 TRawImage TRawImage::FromValues(std::int32_t Typ, int Width, int Height,
                                 std::span<const std::uint8_t> RawBytes) {
     TOESHeader header{};

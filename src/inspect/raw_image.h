@@ -60,7 +60,7 @@ public:
     template <class T>
     const T* Values() const {
         CheckType(sizeof(T), std::is_floating_point_v<T>);
-        return reinterpret_cast<const T*>(pixels_.Data());
+        return reinterpret_cast<const T*>(Bytes());
     }
 
     // The raw value at (x, y), 1-based; std::out_of_range outside the image.
@@ -86,6 +86,15 @@ public:
     static TRawImage FromValues(std::int32_t Typ, int Width, int Height,
                                 std::span<const std::uint8_t> RawBytes);
 
+    // An image that shows values held elsewhere, without a copy: RawBytes, the values of Header's
+    // image (its type; the size as TakeHeader takes it), row after row, must stay unchanged and
+    // alive as long as the image (and an image moved from it) is used. For measuring pixels that
+    // another owner holds: a numpy array, a file read into memory. False, quietly, for a header
+    // that is no OES header or of an unsupported type; std::logic_error when RawBytes holds fewer
+    // bytes than the image.
+    friend bool RawImageView(const TOESHeader& Header, std::span<const std::uint8_t> RawBytes,
+                             TRawImage& Image);
+
 private:
     friend bool LoadRawImage(rtl::TByteFile& File, TRawImage& Image);
     friend bool RawImageFromBytes(std::span<const std::uint8_t> Bytes, TRawImage& Image);
@@ -95,11 +104,13 @@ private:
     // Takes the header: false when it is no OES header or of an unsupported type.
     bool TakeHeader(const TOESHeader& header);
     std::size_t PixelBytes() const;
+    const std::uint8_t* Bytes() const { return view_ != nullptr ? view_ : pixels_.Data(); }
 
     TOESHeader header_{};
     int width_ = 0;
     int height_ = 0;
-    rtl::TMemoryStream pixels_;
+    rtl::TMemoryStream pixels_;           // the values, when the image holds them
+    const std::uint8_t* view_ = nullptr;  // the values held elsewhere (RawImageView)
 };
 
 // Reads the open file from its start, as the reader does: false, quietly, when it holds no OES
@@ -112,6 +123,10 @@ bool LoadRawImage(const std::string& Path, TRawImage& Image);
 
 // The same from the bytes of a whole file.
 bool RawImageFromBytes(std::span<const std::uint8_t> Bytes, TRawImage& Image);
+
+// See TRawImage: an image of Header that shows RawBytes without a copy.
+bool RawImageView(const TOESHeader& Header, std::span<const std::uint8_t> RawBytes,
+                  TRawImage& Image);
 
 // The image of Header whose pixel area the reader has kept (ReadOESFileKeepingPixels): Pixels is
 // taken over, not copied. False, quietly, for a header that is no OES header or of an unsupported

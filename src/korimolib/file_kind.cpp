@@ -64,13 +64,19 @@ bool RecogniseByContent(const std::string& FileName, std::string& Kind, bool& Op
 
 }  // namespace
 
+bool HasProgramExtension(const std::string& FileName) {
+    const std::string extension = rtl::UpperCaseAscii(rtl::ExtractFileExt(FileName));
+    for (const auto program : kProgramExtensions) {
+        if (extension == program) return true;
+    }
+    return false;
+}
+
 void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised,
                     TOESHeader* Header) {
     NotRecognised = true;
     Kind = rtl::UpperCaseAscii(rtl::ExtractFileExt(FileName));
-    for (const auto extension : kProgramExtensions) {
-        if (Kind == extension) return;
-    }
+    if (HasProgramExtension(FileName)) return;
 
     bool opened = false;
     try {

@@ -17,6 +17,10 @@ inline constexpr const char* kOESKind = ".KRM";
 void DetectFileKind(const std::string& FileName, std::string& Kind, bool& NotRecognised,
                     TOESHeader* Header = nullptr);
 
+// True when the extension of FileName is one that DetectFileKind leaves to programs (".EXE",
+// ".DLL", ...), whose files it never recognises whatever they hold.
+bool HasProgramExtension(const std::string& FileName);
+
 // True when DetectFileKind recognises the file as an OES file (Kind ".KRM"); *Header as there.
 bool IsOESFile(const std::string& FileName, TOESHeader* Header = nullptr);
 

@@ -8,9 +8,19 @@
 namespace korimo {
 
 TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File) {
+    if (!File.Open(FileName)) {
+        TOESCheck check;
+        check.OpenError = File.OpenError();
+        check.OpenReason = File.OpenFailureReason();
+        return check;
+    }
+    return CheckOpenOESFile(File);
+}
+
+TOESCheck CheckOpenOESFile(rtl::TByteFile& File) {
     TOESCheck check;
-    if (!File.Open(FileName)) return check;
     check.Verdict = TOESVerdict::NoOESFile;
+    File.Seek(0);
     TOESHeader first{};
     if (File.ReadSome(&first, sizeof first) < sizeof first || !IsOESHeader(first)) return check;
     check.Header = first;

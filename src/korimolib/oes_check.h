@@ -24,6 +24,10 @@ struct TOESCheck {
     TOESVerdict Verdict = TOESVerdict::CannotOpen;
     // The first 512 bytes of the file when it has them, else zeros.
     TOESHeader Header{};
+    // CannotOpen: the errno of the failed open (EISDIR for a folder), or 0 for another file that
+    // is no regular file; and the reason as a text (rtl::TByteFile::OpenFailureReason).
+    int OpenError = 0;
+    std::string OpenReason;
 
     bool IsOESFile() const { return Verdict == TOESVerdict::OESFile; }
     // Any OES header, whatever its pixel type.
@@ -33,13 +37,17 @@ struct TOESCheck {
 };
 
 // Opens FileName (a byte string as the file system names it) into File and reads its first 512
-// bytes. File stays open, positioned behind the header, for the caller to read the pixels; it is
-// closed when the file cannot be opened. A read that fails (not one that ends early) raises
-// rtl::EInOutError.
+// bytes. File stays
+// open, positioned behind the header, for the caller to read the pixels; it is closed when the file
+// cannot be opened. A read that fails (not one that ends early) raises rtl::EInOutError.
 TOESCheck CheckOESFile(const std::string& FileName, rtl::TByteFile& File);
 
 // The same with the file closed on return.
 TOESCheck CheckOESFile(const std::string& FileName);
+
+// The same for a file that is open already (a descriptor taken over): its first 512 bytes, read
+// from its start; File stays open behind them.
+TOESCheck CheckOpenOESFile(rtl::TByteFile& File);
 
 // The line that tells why Check's file is refused (rtl/messages.h): kCannotOpenLine, kNotOESLine
 // or UnsupportedTypLine; empty for an OES file.

@@ -21,12 +21,13 @@ namespace korimo::rtl {
 namespace {
 
 [[noreturn]] void Raise(const char* lead, int error) {
-    throw EOutputError(SystemErrorMessage(lead, error));
+    throw EOutputError(SystemErrorMessage(lead, error), TErrorKind::CannotWrite, error);
 }
 
 // The final name is taken, and overwrite was not asked for.
 [[noreturn]] void RaiseExists() {
-    throw EOutputError(std::string(kMsgCannotRename) + ": " + kMsgOutputExists);
+    throw EOutputError(std::string(kMsgCannotRename) + ": " + kMsgOutputExists,
+                       TErrorKind::OutputExists, EEXIST);
 }
 
 // The signals that end the process and after which the temporary files are removed.
@@ -186,7 +187,8 @@ void TAtomicFile::Open() {
         temporaries[slot].store(nullptr);
         // A new name in a folder is not found only when the folder is missing.
         if (error == ENOENT) {
-            throw EOutputError(std::string(kMsgCannotCreate) + ": " + kMsgNoSuchFolder);
+            throw EOutputError(std::string(kMsgCannotCreate) + ": " + kMsgNoSuchFolder,
+                               TErrorKind::CannotWrite, ENOENT);
         }
         Raise(kMsgCannotCreate, error);
     }

@@ -7,6 +7,8 @@
 #include <cerrno>
 
 #include "rtl/errors.h"
+#include "rtl/messages.h"
+#include "rtl/system_errors.h"
 
 namespace korimo::rtl {
 
@@ -16,20 +18,56 @@ TByteFile::~TByteFile() {
 
 bool TByteFile::Open(const std::string& path) {
     Close();
+    // A name with a zero byte would name another file (the part before it).
+    if (path.find('\0') != std::string::npos) {
+        openError_ = EINVAL;
+        return false;
+    }
     // O_NONBLOCK keeps the open itself from waiting on a pipe with no writer; such files are
     // refused below anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        openError_ = errno;
+        return false;
+    }
+    if (!Adopt(fd)) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
+bool TByteFile::Adopt(int fd) {
+    Close();
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        openError_ = errno;
         ::close(fd);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!S_ISREG(info.st_mode)) {
+        openError_ = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        openType_ = static_cast<unsigned>(info.st_mode & S_IFMT);
+        ::close(fd);
+        return false;
+    }
     fd_ = fd;
     size_ = static_cast<std::int64_t>(info.st_size);
     return true;
+}
+
+std::string TByteFile::OpenFailureReason() const {
+    if (openError_ != 0) return SystemErrorText(openError_);
+    switch (openType_) {
+        case S_IFIFO:
+            return kReasonPipe;
+        case S_IFSOCK:
+            return kReasonSocket;
+        case S_IFCHR:
+        case S_IFBLK:
+            return kReasonDevice;
+        default:
+            return kReasonNotAFile;
+    }
 }
 
 void TByteFile::Close() {
@@ -38,6 +76,8 @@ void TByteFile::Close() {
         fd_ = -1;
     }
     size_ = 0;
+    openError_ = 0;
+    openType_ = 0;
 }
 
 std::size_t TByteFile::ReadSome(void* buffer, std::size_t count) {
@@ -50,7 +90,7 @@ std::size_t TByteFile::ReadSome(void* buffer, std::size_t count) {
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            throw EInOutError(kMsgReadFault);
+            throw EInOutError(kMsgReadFault, TErrorKind::ReadFault, errno);
         }
     }
     return done;
@@ -58,7 +98,7 @@ std::size_t TByteFile::ReadSome(void* buffer, std::size_t count) {
 
 void TByteFile::Seek(std::int64_t position) {
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) != static_cast<off_t>(position)) {
-        throw EInOutError(kMsgReadFault);
+        throw EInOutError(kMsgReadFault, TErrorKind::ReadFault, errno);
     }
 }
 
@@ -77,7 +117,7 @@ void TByteFile::ReadBlockAt(std::int64_t position, void* buffer, std::size_t cou
         } else if (n == 0) {
             RaiseEndOfFile();
         } else if (errno != EINTR) {
-            throw EInOutError(kMsgReadFault);
+            throw EInOutError(kMsgReadFault, TErrorKind::ReadFault, errno);
         }
     }
 }

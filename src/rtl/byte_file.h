@@ -19,7 +19,15 @@ public:
     // cannot be opened; only regular files open, so a directory, a pipe or a device never blocks
     // or fails halfway through a read.
     bool Open(const std::string& path);
+    // Takes over the open descriptor fd (closed with this object) when it is a regular file;
+    // otherwise closes it and returns false. The position of the next read is the descriptor's.
+    bool Adopt(int fd);
     bool IsOpen() const { return fd_ >= 0; }
+    // Why the last Open or Adopt returned false: the errno of the failed system call (EISDIR for
+    // a folder), or 0 for another file that is no regular file (a pipe, a socket, a device).
+    int OpenError() const { return openError_; }
+    // The same as a text (Windows-1252): the system's reason, or what kind of file it is.
+    std::string OpenFailureReason() const;
     void Close();
 
     // The file's size in bytes, taken when it was opened.
@@ -29,7 +37,7 @@ public:
 
     // Reads exactly count bytes into buffer. When the file ends first, the bytes that were there
     // stand at the start of buffer and EInOutError "Lesen nach Dateiende (EOF)" is raised; a
-    // failing read raises EInOutError too.
+    // failing read raises EInOutError (ReadFault) with the errno too.
     void ReadBlock(void* buffer, std::size_t count);
 
     // Reads exactly count bytes from position bytes from the start into buffer, in one system
@@ -47,6 +55,8 @@ public:
 private:
     int fd_ = -1;
     std::int64_t size_ = 0;
+    int openError_ = 0;
+    unsigned openType_ = 0;  // the file type bits of a file that is no regular file
 };
 
 // The first text line of the file at path, as far as maxChars characters: the characters before

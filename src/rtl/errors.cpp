@@ -6,7 +6,7 @@
 namespace korimo::rtl {
 
 void RaiseEndOfFile() {
-    throw EInOutError(kMsgEndOfFile);
+    throw EInOutError(kMsgEndOfFile, TErrorKind::EndOfFile);
 }
 void RaiseInvalidOp() {
     throw EInvalidOp(kMsgInvalidOp);

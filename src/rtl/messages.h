@@ -104,6 +104,14 @@ inline constexpr const char* kCannotOpenLine =
 // "Pixeltyp N wird nicht unterstützt".
 std::string UnsupportedTypLine(std::int32_t Typ);
 
+// ---- Why a file is no file to read, and the Python package's own texts --------------------------
+
+// The reason a file that is no regular file cannot be opened, after kCannotOpenLine.
+inline constexpr const char* kReasonPipe = "Das ist eine Pipe (FIFO)";
+inline constexpr const char* kReasonSocket = "Das ist ein Socket";
+inline constexpr const char* kReasonDevice = "Das ist ein Ger\xE4t";
+inline constexpr const char* kReasonNotAFile = "Das ist keine gew\xF6hnliche Datei";
+
 // ---- The main window's summary lines and the header dialog's units ------------------------------
 
 inline constexpr const char* kSummaryImageSize = "Bildgr\xF6sse: ";

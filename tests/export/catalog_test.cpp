@@ -115,10 +115,10 @@ TEST(Catalog, DecodedAndRawValuesWithADecimalPointWhateverTheLocale) {
 
 TEST(Catalog, ColumnsBeginWithTheDecodedValuesThenEveryRawField) {
     const auto& columns = CatalogColumns();
-    // 42 raw fields, the 17 float fields each followed by its bits.
-    ASSERT_EQ(columns.size(), 15u + 42u + 17u);
+    // 17 decoded columns, 42 raw fields, the 17 float fields each followed by its bits.
+    ASSERT_EQ(columns.size(), 17u + 42u + 17u);
     EXPECT_EQ(columns.front(), "file");
-    EXPECT_EQ(columns[15], "dx");
+    EXPECT_EQ(columns[17], "dx");
     EXPECT_EQ(columns[Column("YeMoDa") + 1], "YeMoDa_bits");
     EXPECT_EQ(columns.back(), "Bem4");
     EXPECT_EQ(korimo::exporter::CsvHeaderLine().substr(0, 14), "file,date_obs,");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "inspect/statistics.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -112,6 +113,37 @@ TEST(RawImage, GuardsItsContract) {
     EXPECT_THROW(image.Value(1, 0), std::out_of_range);
     EXPECT_THROW(image.Values<float>(), std::logic_error);
     EXPECT_THROW(TRawImage::FromValues(9, 2, 2, t::Bytes16({1, 2})), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// A view measures the bytes where they are: the values are those bytes, not a copy of them, and
+// the statistics are those of an image that holds the same values.
+TEST(RawImage, AViewShowsTheBytesWithoutACopy) {
+    const std::vector<std::uint8_t> bytes = t::Bytes16({5, -3, 7, 1000, 2, 2});
+    TRawImage view;
+    ASSERT_TRUE(korimo::inspect::RawImageView(t::MakeHeader(3, 2, 9), bytes, view));
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(view.Values<std::int16_t>()), bytes.data());
+    EXPECT_EQ(view.Width(), 3);
+    EXPECT_EQ(view.Height(), 2);
+    EXPECT_EQ(view.Value(1, 2), 1000);
+    const TRawImage held = TRawImage::FromValues(9, 3, 2, bytes);
+    const auto a = korimo::inspect::ComputeStatistics(view, view.Whole());
+    const auto b = korimo::inspect::ComputeStatistics(held, held.Whole());
+    EXPECT_EQ(a.count, 6);
+    EXPECT_EQ(a.median, b.median);
+    EXPECT_EQ(a.mean, b.mean);
+    EXPECT_EQ(a.zscale, b.zscale);
+    // Moved, it still shows the same bytes.
+    const TRawImage moved = std::move(view);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(moved.Values<std::int16_t>()), bytes.data());
+
+    TRawImage refused;
+    EXPECT_FALSE(korimo::inspect::RawImageView(t::MakeHeader(3, 2, 16), bytes, refused));
+    EXPECT_THROW(korimo::inspect::RawImageView(t::MakeHeader(4, 2, 9), bytes, refused),
+                 std::logic_error);
 }
 
 }  // namespace

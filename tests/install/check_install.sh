@@ -3,7 +3,8 @@
 # prefix, every file at its freedesktop place, the validators of the menu entry and the AppStream
 # data, the file type found by name and by content, the icons and manual pages readable, the
 # installed thumbnailer on the demo files, on hostile files and inside GNOME's sandbox, and the
-# installed Python package korimo (when the build has it) imported by the system's python3.
+# Python package korimo (when the build has it) installed by cmake --install, pip and build and
+# imported by the system's python3 (tests/install/check_python_install.sh).
 #
 #   tests/install/check_install.sh BUILD [HOSTILE_DIR]
 #
@@ -71,21 +72,9 @@ fi
 demo=$work/demo
 "$prefix/bin/korimo-cli" sample "$demo" >/dev/null
 
-# The Python package, from the prefix's package folder alone (not the build tree): imported, a
-# demo file opened and converted, help(korimo) formatted.
+# The Python package, installed by each route a Python user takes, imported without PYTHONPATH.
 if [[ -f "$build/python/korimo/__init__.py" ]]; then
-    pythondir=$(sed -n 's/^KORIMO_PYTHON_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-    check=$(cd "$work" && PYTHONPATH="$prefix/$pythondir" /usr/bin/python3 -c '
-import sys, pydoc, korimo
-assert korimo.__file__.startswith(sys.argv[1]), korimo.__file__
-exposure = korimo.open(sys.argv[2])
-korimo.to_fits(sys.argv[2], sys.argv[3])
-assert open(sys.argv[3], "rb").read(6) == b"SIMPLE"
-assert "FormatError" in pydoc.render_doc(korimo, renderer=pydoc.plaintext)
-print(exposure.data.shape, exposure.header.date_obs)
-' "$prefix/$pythondir" "$demo/m51-strudelgalaxie.oes" "$work/python.fits" 2>&1) &&
-        ok "python3 -c 'import korimo' from $pythondir: open, to_fits, help ($check)" ||
-        fail "python3 -c 'import korimo' from $pythondir: $check"
+    bash tests/install/check_python_install.sh "$build" "$demo" || failures=$((failures + 1))
 fi
 
 entry=$prefix/share/applications/de.korimo.Korimo.desktop
