@@ -158,6 +158,62 @@ TEST(RegionStatistics, AreThoseOfThePixelsInTheImageAndNoneIsWrongInput) {
     }
 }
 
+// The median of |v - centre| of float values, whether the values near the middle are listed and
+// sorted at once or narrowed first by passes of counting (a list limit of 0 narrows down to a
+// single value), equals the sorted model's, for centres that are floats, doubles between two
+// floats and values far off.
+TEST(MedianDeviation, IsTheSortedModelsWhetherListedOrNarrowed) {
+    struct TCase {
+        const char* name;
+        int width, height;
+        std::vector<double> values;
+    };
+    std::vector<double> ties(40 * 30, 1.0);
+    for (std::size_t i = 0; i < ties.size(); i += 2) ties[i] = std::nextafter(1.0f, 2.0f);
+    for (std::size_t i = 0; i < ties.size(); i += 7) ties[i] = -1.0;
+    std::vector<double> two(30 * 20, 2.0);
+    for (std::size_t i = 0; i < two.size() / 2; ++i) two[i] = 3.0;
+    const TCase cases[] = {
+        {"many magnitudes and non-finite values", 30, 20, WildFloats(600, 21)},
+        {"neighbouring floats and their negatives", 40, 30, ties},
+        {"two values, half each", 30, 20, two},
+        {"one value", 9, 9, std::vector<double>(81, -5.5)},
+        {"noise on a high level", 50, 40, korimo::inspect::testing::Noise(50, 40, 1e6, 3, 22)},
+        {"one value and a few others", 20, 20,
+         [] {
+             std::vector<double> v(400, 0.0);
+             v[3] = 1e-40;
+             v[5] = -3e38;
+             v[7] = 1;
+             return v;
+         }()},
+    };
+    for (const TCase& c : cases) {
+        const TRawImage image = ImageOf(32, c.width, c.height, c.values);
+        const korimo::inspect::TOrderedValues values(image, image.Whole());
+        std::vector<double> finite;
+        for (const double v : c.values) {
+            if (std::isfinite(v)) finite.push_back(static_cast<float>(v));
+        }
+        std::sort(finite.begin(), finite.end());
+        const double median = values.Median();
+        const double centres[] = {median, std::nextafter(median, kInf), 0.0, 1e30,
+                                  (finite.front() + finite.back()) / 2};
+        for (const double centre : centres) {
+            std::vector<double> d;
+            for (const double v : finite) d.push_back(std::fabs(v - centre));
+            std::sort(d.begin(), d.end());
+            const std::size_t n = d.size();
+            const double want = n % 2 == 1 ? d[n / 2] : (d[n / 2 - 1] + d[n / 2]) / 2;
+            for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{1}, std::int64_t{5},
+                                             korimo::inspect::TOrderedValues::kListLimit}) {
+                EXPECT_EQ(values.Spread(centre, limit).medianAbsoluteDeviation, want)
+                    << c.name << ", centre " << centre << ", list limit " << limit;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Statistics,
     ::testing::Values(
@@ -232,6 +288,26 @@ INSTANTIATE_TEST_SUITE_P(
                        return v;
                    },
                    {1, 1, 10, 10}},
+        // A million values and more in the bucket of the middle deviation: narrowed by passes
+        // of counting instead of a list of them all.
+        TStatsCase{"Typ32_one_value_over_a_large_image",
+                   32,
+                   1100,
+                   1000,
+                   [] { return std::vector<double>(1100 * 1000, 1000.0); },
+                   {1, 1, 1100, 1000}},
+        TStatsCase{"Typ32_two_thirds_zeros",
+                   32,
+                   1100,
+                   1000,
+                   [] {
+                       auto v = korimo::inspect::testing::Noise(1100, 1000, 500, 40, 14);
+                       for (std::size_t i = 0; i < v.size(); ++i) {
+                           if (i % 3 != 0) v[i] = 0.0;
+                       }
+                       return v;
+                   },
+                   {1, 1, 1100, 1000}},
         TStatsCase{"Typ34_nothing_finite",
                    34,
                    2,
