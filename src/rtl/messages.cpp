@@ -31,6 +31,10 @@ std::string OutsideTheImage(const std::string& message, int width, int height) {
            ")";
 }
 
+std::string NoPixelsText(std::int32_t dx, std::int32_t dy) {
+    return std::string(kMsgNoPixels) + " (dx " + FormatInt(dx) + ", dy " + FormatInt(dy) + ")";
+}
+
 std::string Quoted(const std::string& given) {
     return kOpeningQuote + FileNameToCp1252(given) + kClosingQuote;
 }

@@ -420,6 +420,12 @@ inline constexpr const char* kLabelFwhmY = "Halbwertsbreite in y";
 inline constexpr const char* kLabelFlux = "Fluss";
 inline constexpr const char* kLabelSnr = "Signal/Rauschen";
 
+// ---- The image core and korimo-cli: images without pixels, usage errors, leftover files ---------
+
+// The statistics of an image whose size has no pixels: "Das Bild hat keine Pixel (dx -6, dy 5)",
+// the header's size as it stands.
+std::string NoPixelsText(std::int32_t dx, std::int32_t dy);
+
 // ---- korimo-thumbnailer -------------------------------------------------------------------------
 
 inline constexpr const char* kThumbnailerUsage =

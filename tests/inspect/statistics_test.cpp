@@ -13,6 +13,8 @@
 #include "images.h"
 #include "inspect/cuts.h"
 #include "inspect/inspect_texts.h"
+#include "oes_fixture.h"
+#include "rtl/messages.h"
 
 namespace {
 
@@ -211,6 +213,50 @@ TEST(MedianDeviation, IsTheSortedModelsWhetherListedOrNarrowed) {
                     << c.name << ", centre " << centre << ", list limit " << limit;
             }
         }
+    }
+}
+
+// An image whose size has no pixels has no statistics, asked for as a whole or by any region: one
+// error that names its size, not a count of 0 here and a region outside the image there.
+TEST(Statistics, OfAnImageWithoutPixelsAreRefusedNamingItsSize) {
+    struct TCase {
+        const char* name;
+        std::int32_t dx, dy;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"a negative dx", -6, 5, "Das Bild hat keine Pixel (dx -6, dy 5)"},
+        {"dy with bit 15 set", 6, 0x8005, "Das Bild hat keine Pixel (dx 6, dy 32773)"},
+        {"dx of 65536, whose low 16 bits are 0", 65536, 5,
+         "Das Bild hat keine Pixel (dx 65536, dy 5)"},
+        {"no size", 0, 0, "Das Bild hat keine Pixel (dx 0, dy 0)"},
+    };
+    for (const TCase& c : cases) {
+        TRawImage image;
+        ASSERT_TRUE(korimo::inspect::RawImageFromBytes(
+            korimo::testing::OESFileBytes(korimo::testing::MakeHeader(c.dx, c.dy, 9), {}), image))
+            << c.name;
+        ASSERT_EQ(image.Pixels(), 0) << c.name;
+        const auto refused = [&](auto compute) {
+            try {
+                compute();
+            } catch (const korimo::inspect::EOutsideImage&) {
+                return std::string("outside the image");
+            } catch (const korimo::inspect::EMeasurement& e) {
+                return e.Message();
+            }
+            return std::string("no error");
+        };
+        EXPECT_EQ(refused([&] { ComputeStatistics(image, image.Whole()); }), c.message) << c.name;
+        EXPECT_EQ(refused([&] { ComputeStatistics(image, {1, 1, 3, 3}); }), c.message) << c.name;
+        EXPECT_EQ(refused([&] {
+                      korimo::inspect::ComputeRegionStatistics(image, {1, 1, 1, 1});
+                  }),
+                  c.message)
+            << c.name;
+        // The window's own count of the values stays a count of none.
+        EXPECT_EQ(ComputeStatistics(korimo::inspect::TOrderedValues(image, image.Whole())).count,
+                  0);
     }
 }
 
