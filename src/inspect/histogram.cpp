@@ -17,8 +17,9 @@ TCuts Limited(const TCuts& range) {
     return {limit(std::min(usable.low, usable.high)), limit(std::max(usable.low, usable.high))};
 }
 
-// Bins of whole numbers up to this span; beyond, whole numbers are too far apart to matter.
-constexpr double kWholeSpan = 0x1p52;
+// Bins of whole numbers for ranges within this of 0, where every sum of their edges is exact;
+// beyond, whole numbers are too far apart to matter.
+constexpr double kWholeRange = 0x1p52;
 
 // Calls f(v, n) for the counted values v of values, n times each: for the integer types from their
 // count of each value, for the floats from the pixels.
@@ -62,7 +63,7 @@ THistogram ComputeHistogram(const TOrderedValues& values, TCuts range, int bins)
     THistogram h;
     const double first = std::floor(range.low);
     const double last = std::floor(range.high);
-    if (values.AllWhole() && last - first < kWholeSpan) {
+    if (values.AllWhole() && std::fabs(first) < kWholeRange && std::fabs(last) < kWholeRange) {
         // Whole bins from a whole number on: [first + k width, first + (k + 1) width).
         const auto span = static_cast<std::int64_t>(last - first) + 1;
         const std::int64_t width = std::max<std::int64_t>(1, (span + bins - 1) / bins);
@@ -77,7 +78,7 @@ THistogram ComputeHistogram(const TOrderedValues& values, TCuts range, int bins)
             } else if (v > last) {
                 h.above += count;
             } else {
-                // v - first is a whole number below 2^52: exact.
+                // v - first is a whole number below 2^53: exact.
                 const auto at = static_cast<std::int64_t>(v - first) / width;
                 h.counts[static_cast<std::size_t>(at)] += count;
             }
@@ -96,6 +97,11 @@ THistogram ComputeHistogram(const TOrderedValues& values, TCuts range, int bins)
         h.high = range.high;
     }
     h.binWidth = h.high / bins - h.low / bins;  // the difference may overflow, not this
+    if (!(h.binWidth > 0)) {
+        // A range of a few subnormal steps: one bin, whose width is the range's.
+        bins = 1;
+        h.binWidth = h.high - h.low;
+    }
     h.counts.assign(static_cast<std::size_t>(bins), 0);
     const TCutPosition position({h.low, h.high});
     ForEachCounted(values, [&](double v, std::int64_t count) {
