@@ -470,8 +470,13 @@ TEST(MeasureCli, FailuresAndWrongUsageSayWhyInGerman) {
          "100.5\xE2\x80\x9C ist keine Zahl \xC3\xBC"
          "ber 0 bis 100",
          true},
-        {"a missing coordinate", {"star", "%", "3"}, sky, 2, "korimo-cli: Falscher Aufruf (", true},
-        {"no file", {"stats"}, sky, 2, "korimo-cli: Falscher Aufruf (", true},
+        {"a missing coordinate",
+         {"star", "%", "3"},
+         sky,
+         2,
+         "korimo-cli: Das Argument Y fehlt",
+         true},
+        {"no file", {"stats"}, sky, 2, "korimo-cli: Das Argument DATEI fehlt", true},
     };
     for (const TFailure& c : cases) {
         TTempDir dir;
