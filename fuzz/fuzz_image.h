@@ -27,15 +27,16 @@ TParameters ParametersOf(const std::uint8_t*& data, std::size_t& size) {
     return p;
 }
 
-// The image the rest of the input describes.
-inline inspect::TRawImage ImageOf(const std::uint8_t* data, std::size_t size) {
+// The image the rest of the input describes; without large, at most 64 x 64 pixels whatever the
+// kind asks (for the star's fit, whose time grows with the pixels it fits).
+inline inspect::TRawImage ImageOf(const std::uint8_t* data, std::size_t size, bool large = true) {
     std::uint8_t spec[kImageSpecBytes] = {};
     std::memcpy(spec, data, std::min(size, sizeof spec));
     const std::uint8_t* pattern = data + std::min(size, sizeof spec);
     const std::size_t period = size > sizeof spec ? size - sizeof spec : 0;
 
     const std::int32_t typ = kTypes[spec[0] & 3];
-    const int scale = (spec[0] & 4) != 0 ? 4 : 1;
+    const int scale = (spec[0] & 4) != 0 && large ? 4 : 1;
     const auto mode = static_cast<TValueMode>((spec[0] >> 3) & 3);
     const int width = spec[1] % 65 * scale;
     const int height = spec[2] % 65 * scale;

@@ -7,7 +7,8 @@
 //
 // Input: x, y and the radius (8 bytes each: a double, or a special value, DoubleOf), where a
 // radius byte of kind says whether it is taken as it is or brought into 0..kMaxStarRadius; then
-// the image (image_input.h).
+// the image (image_input.h), of at most 64 x 64 pixels: a fit over a larger square takes longer
+// under the sanitizers than a run may.
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -26,7 +27,7 @@ namespace inspect = korimo::inspect;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TStarParameters p = ParametersOf<TStarParameters>(data, size);
-    const inspect::TRawImage image = ImageOf(data, size);
+    const inspect::TRawImage image = ImageOf(data, size, false);
     double x = DoubleOf(p.x);
     double y = DoubleOf(p.y);
     double radius = DoubleOf(p.radius);
