@@ -434,6 +434,16 @@ std::string NotAnOption(const std::string& given, const std::string& command, bo
 std::string ArgumentTooMany(const std::string& given);
 std::string OptionNeedsValue(const std::string& name);
 std::string OptionTwice(const std::string& name);
+// Temporary files that an interrupted run of korimo-cli fits or png left in an output folder: the
+// note after each one's path, and what --clean says and does.
+inline constexpr const char* kMsgLeftover =
+    "tempor\xE4re Datei eines abgebrochenen Laufs (--clean entfernt sie)";
+inline constexpr const char* kMsgLeftoverRemoved =
+    "tempor\xE4re Datei eines abgebrochenen Laufs entfernt";
+inline constexpr const char* kMsgCannotRemove = "Die tempor\xE4re Datei kann nicht entfernt werden";
+inline constexpr const char* kOptClean =
+    "tempor\xE4re Dateien abgebrochener L\xE4ufe in den Zielordnern entfernen";
+
 // A star's radius below the smallest whose square and annulus hold enough pixels for the fit:
 // "„0.5“ ist zu klein: der Stern lässt sich erst ab einem Umkreis von 1 Pixel anpassen".
 std::string RadiusTooSmall(const std::string& value, double smallest);

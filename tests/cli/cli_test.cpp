@@ -403,7 +403,7 @@ TEST(Cli, HelpPrintsTheUsage) {
     // A line for every command, made from the command table with its options.
     for (const std::string line :
          {"\n  kind DATEI...  ", "\n  preview DATEI AUSGABE.bmp\n",
-          "\n  png [-r] [-o ORDNER] [--force] [-j N] [--size N] PFAD...\n",
+          "\n  png [-r] [-o ORDNER] [--force] [--clean] [-j N] [--size N] PFAD...\n",
           "\n  catalog [--json] [-r] [-j N] PFAD...\n",
           "\n  stats [--json] [--region X0,Y0,X1,Y1] DATEI\n",
           "\n  star [--json] [--radius R] DATEI X Y\n", "\n  --version  "}) {
