@@ -195,4 +195,26 @@ TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range) {
     return {RawValueOfSample(header, range.low), RawValueOfSample(header, range.high)};
 }
 
+TCuts PreviewCuts(const TRawImage& image, const TPreviewRange& range) {
+    const TCuts cuts = PreviewCuts(image.Header(), range);
+    if (range.low != range.high) return cuts;
+    bool found = false, one = true;
+    double value = 0;
+    const TPixelRect whole = image.Whole();
+    image.Visit([&](const auto* values) {
+        using T = std::remove_cvref_t<decltype(*values)>;
+        ForEachRowOf<T>(image, whole, [&](const T* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n && one; ++i) {
+                if (!IsCounted(row[i])) continue;
+                const auto v = static_cast<double>(row[i]);
+                one = !found || v == value;
+                value = v;
+                found = true;
+            }
+        });
+        return 0;
+    });
+    return found && one ? TCuts{value, value} : cuts;
+}
+
 }  // namespace korimo::inspect

@@ -96,4 +96,11 @@ TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed);
 // window's preview.
 TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range);
 
+// The same for the image itself, but where the range is one sample and the image's counted values
+// are all one value, that value for both cuts: the raw value of a sample is where its values
+// start, which need not be the image's value (a float, a Typ 9 value below 0 or of 32767), and a
+// value at equal cuts is shown mid-grey. Looks at the values only in that case, and stops at the
+// first that differs.
+TCuts PreviewCuts(const TRawImage& image, const TPreviewRange& range);
+
 }  // namespace korimo::inspect
