@@ -7,6 +7,7 @@
 // points, radii, viewports, zooms and cuts at and beyond every edge.
 //
 //   korimo-fuzz-seeds DIR
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -351,9 +352,12 @@ std::vector<std::pair<std::string, Bytes>> CoreImages() {
     };
 }
 
+// The parameters with each image, or with those named in only (where not empty).
 template <class TParameters>
-void WriteCoreSeeds(const fs::path& dir, const std::string& name, const TParameters& p) {
+void WriteCoreSeeds(const fs::path& dir, const std::string& name, const TParameters& p,
+                    const std::vector<std::string>& only = {}) {
     for (const auto& [image, bytes] : CoreImages()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), image) == only.end()) continue;
         Write(dir, name + "-" + image, korimo::fuzz::WithParameters(p, bytes));
     }
 }
@@ -473,7 +477,15 @@ void StretchSeeds(const fs::path& dir) {
         p.bins = 300;
         p.previewLow = 37;
         p.previewHigh = 30000;
-        WriteCoreSeeds(dir, c.name, p);
+        // Every image for the first cuts, a few kinds of values for the others: a run of the
+        // mapping takes long enough under the sanitizers.
+        if (&c == &cuts[0]) {
+            WriteCoreSeeds(dir, c.name, p);
+        } else {
+            WriteCoreSeeds(dir, c.name, p,
+                           {"star-typ32", "star-typ9", "specials-typ32", "one-value-typ32",
+                            "whole-floats-typ34", "nothing-finite-typ32"});
+        }
     }
 }
 
