@@ -2,7 +2,8 @@
 // reading for the raw values and the preview's display range, then the pyramid) against the file
 // view of the same file, the
 // repaint of a 1600 x 1000 view at zooms 1/16, fit, 1, 4 and 32, a change of cuts and curve with
-// its repaint, the statistics of the whole image, and the star measurement. After the runs a
+// its repaint, the statistics of the whole image (and, for Typ 32, of the image made to hold one
+// value and two-thirds zeros), and the star measurement. After the runs a
 // table of the medians, wall and CPU time beside their targets; the CPU time is the process's,
 // since opening and the statistics of a large image work on two threads.
 #include <benchmark/benchmark.h>
@@ -138,6 +139,30 @@ void Statistics(benchmark::State& state, const TCase* c) {
     }
 }
 
+// The float image's values made to repeat: all one value, or two of every three pixels 0 (the
+// rest the image's own). Their statistics take the memory and time of the image's own.
+TRawImage Repeated(const TRawImage& image, bool oneValue) {
+    const auto n = static_cast<std::size_t>(image.Pixels());
+    std::vector<float> v(image.Values<float>(), image.Values<float>() + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (oneValue) {
+            v[i] = 1000;
+        } else if (i % 3 != 0) {
+            v[i] = 0;
+        }
+    }
+    return TRawImage::FromValues(image.Typ(), image.Width(), image.Height(),
+                                 {reinterpret_cast<const std::uint8_t*>(v.data()), n * 4});
+}
+
+void RepeatedStatistics(benchmark::State& state, const TCase* c, bool oneValue) {
+    const TRawImage image = Repeated(c->image.raw, oneValue);
+    for (auto _ : state) {
+        const TStatistics st = ComputeStatistics(image, image.Whole());
+        benchmark::DoNotOptimize(st);
+    }
+}
+
 // A synthetic star of the given FWHM on a noisy 256 x 256 sky.
 TRawImage StarImage(double fwhm) {
     std::vector<float> v(256 * 256);
@@ -199,6 +224,12 @@ void PrintTable(const korimo::bench::TRatioReporter& r, const std::vector<TCase>
         }
         line("cuts and curve changed", "CutChange", 30);
         line("statistics, whole image", "Statistics", 100);
+        if (c.file.typ == 32) {
+            // No more than the image's own values take.
+            const double own = ms(r.WallSeconds(Key("Statistics", c.file)));
+            line("  of one value", "StatisticsOneValue", own * 1.5 / slack);
+            line("  of two-thirds zeros", "StatisticsTwoThirdsZeros", own * 1.5 / slack);
+        }
     }
     std::printf("\n");
     for (const int fwhm : {3, 10}) {
@@ -244,6 +275,12 @@ int main(int argc, char** argv) {
         }
         add(Key("CutChange", c.file), [&c](benchmark::State& s) { CutChange(s, &c); });
         add(Key("Statistics", c.file), [&c](benchmark::State& s) { Statistics(s, &c); });
+        if (c.file.typ == 32) {
+            add(Key("StatisticsOneValue", c.file),
+                [&c](benchmark::State& s) { RepeatedStatistics(s, &c, true); });
+            add(Key("StatisticsTwoThirdsZeros", c.file),
+                [&c](benchmark::State& s) { RepeatedStatistics(s, &c, false); });
+        }
     }
     for (const double fwhm : {3.0, 10.0}) {
         add("Star/fwhm" + std::to_string(int(fwhm)),

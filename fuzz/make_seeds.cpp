@@ -1,9 +1,13 @@
-// Writes the seed corpus of the fuzz targets into DIR/view, DIR/header_texts, DIR/preview and
-// DIR/export: small star fields of every pixel type made by the demo generator, and damaged files
-// and headers made by hand (cut short, impossible sizes, negative sizes, unknown pixel types,
-// not-a-numbers, infinities and denormals, other file kinds).
+// Writes the seed corpus of the fuzz targets into DIR/view, DIR/header_texts, DIR/preview,
+// DIR/export, DIR/statistics, DIR/star, DIR/render and DIR/stretch: small star fields of every
+// pixel type made by the demo generator, and damaged files and headers made by hand (cut short,
+// impossible sizes, negative sizes, unknown pixel types, not-a-numbers, infinities and denormals,
+// other file kinds); for the image core, images of every type and kind of values (a star, one
+// value, two-thirds zeros, whole numbers, extremes, nothing finite, no pixels) with regions,
+// points, radii, viewports, zooms and cuts at and beyond every edge.
 //
 //   korimo-fuzz-seeds DIR
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "demo/demo_files.h"
+#include "image_input.h"
 #include "korimolib/oes_header.h"
 
 namespace {
@@ -300,6 +305,190 @@ void PreviewSeeds(const fs::path& dir) {
     Write(dir, "wide-stream-pattern", PreviewInput(40, 300, 0.5f, 0, 4000, Ramp(13), 24000));
 }
 
+// The images of the image core's targets, by name.
+std::vector<std::pair<std::string, Bytes>> CoreImages() {
+    using korimo::fuzz::ImageSpec;
+    using korimo::fuzz::TValueMode;
+    // A star on a sky, as raw float values, 24 x 18.
+    std::vector<float> star(24 * 18);
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const float dx = static_cast<float>(x) - 11.3f, dy = static_cast<float>(y) - 8.6f;
+            star[static_cast<std::size_t>(y * 24 + x)] =
+                100 + static_cast<float>((x * 7 + y * 13) % 5) +
+                900 * std::exp(-(dx * dx + dy * dy) / 4.5f);
+        }
+    }
+    std::vector<std::int16_t> star9(star.begin(), star.end());
+    Bytes starBytes(star.size() * 4), star9Bytes(star9.size() * 2);
+    std::memcpy(starBytes.data(), star.data(), starBytes.size());
+    std::memcpy(star9Bytes.data(), star9.data(), star9Bytes.size());
+    Bytes ramp(256);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 37);
+    Bytes specials(16);
+    for (std::size_t i = 0; i < specials.size(); ++i) specials[i] = static_cast<std::uint8_t>(i);
+    // Mostly the first byte's value (8: 1.0 or 1; 3: zero), a few others where bytes are small.
+    Bytes constant = {11};
+    Bytes twoThirdsZeros = {3, 3, 200, 3, 3, 201};
+    Bytes wholeRamp(200);
+    for (std::size_t i = 0; i < wholeRamp.size(); ++i) wholeRamp[i] = static_cast<std::uint8_t>(i);
+    return {
+        {"star-typ32", ImageSpec(32, 24, 18, TValueMode::Raw, starBytes, 1000, 0)},
+        {"star-typ9", ImageSpec(9, 24, 18, TValueMode::Raw, star9Bytes)},
+        {"ramp-typ4", ImageSpec(4, 40, 30, TValueMode::Raw, ramp)},
+        {"noise-typ34", ImageSpec(34, 33, 17, TValueMode::Raw, ramp)},
+        {"specials-typ32", ImageSpec(32, 16, 9, TValueMode::Special, specials, kNaN, kInf)},
+        {"specials-typ9", ImageSpec(9, 16, 9, TValueMode::Special, specials)},
+        {"one-value-typ32", ImageSpec(32, 64, 64, TValueMode::Mostly, constant)},
+        {"one-value-1x1-typ9", ImageSpec(9, 1, 1, TValueMode::Mostly, constant)},
+        {"two-thirds-zeros-typ32-large",
+         ImageSpec(32, 256, 200, TValueMode::Mostly, twoThirdsZeros)},
+        {"whole-floats-typ34", ImageSpec(34, 50, 40, TValueMode::Whole, wholeRamp)},
+        {"nothing-finite-typ32", ImageSpec(32, 5, 4, TValueMode::Mostly, {0})},
+        {"no-pixels-dx-0", ImageSpec(9, 0, 0, TValueMode::Raw, {})},
+        {"no-pixels-dx-negative", ImageSpec(32, 0, 1, TValueMode::Raw, {})},
+        {"no-pixels-bit-15", ImageSpec(9, 0, 2, TValueMode::Raw, {})},
+        {"single-row-typ32", ImageSpec(32, 64, 1, TValueMode::Raw, ramp)},
+    };
+}
+
+// The parameters with each image, or with those named in only (where not empty).
+template <class TParameters>
+void WriteCoreSeeds(const fs::path& dir, const std::string& name, const TParameters& p,
+                    const std::vector<std::string>& only = {}) {
+    for (const auto& [image, bytes] : CoreImages()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), image) == only.end()) continue;
+        Write(dir, name + "-" + image, korimo::fuzz::WithParameters(p, bytes));
+    }
+}
+
+template <std::size_t N>
+void Put(std::uint8_t (&to)[N], double v) {
+    static_assert(N == 8);
+    std::memcpy(to, &v, 8);
+}
+
+void StatisticsSeeds(const fs::path& dir) {
+    const struct {
+        const char* name;
+        korimo::fuzz::TStatisticsParameters p;
+    } regions[] = {
+        {"whole", {1, 1, 32767, 32767, 8, 0, 1234, 9950}},
+        {"corners-reversed-narrowed", {20, 15, 3, 2, 0, 0, 7, 25}},
+        {"one-pixel-listed-by-one", {5, 5, 5, 5, 1, 0, 0, 10000}},
+        {"outside", {-40, -3, -1, 100, 3, 0, 1, 5000}},
+        {"beyond-the-int16-corner", {-32768, -32768, 32767, 32767, 2, 0, 65535, 65535}},
+    };
+    for (const auto& r : regions) WriteCoreSeeds(dir, r.name, r.p);
+}
+
+void StarSeeds(const fs::path& dir) {
+    const struct {
+        const char* name;
+        double x, y, radius;
+        std::uint8_t kind;
+    } points[] = {
+        {"at-the-star", 12.3, 9.6, 4, 1},  {"default-radius", 11, 9, 10, 1},
+        {"largest-radius", 11, 9, 100, 1}, {"small-radius", 11, 9, 0.3, 1},
+        {"radius-0", 11, 9, 0, 1},         {"radius-above-100", 11, 9, 100.5, 1},
+        {"radius-nan", 11, 9, kNaN, 1},    {"point-inf", kInf, 3, 5, 1},
+        {"point-nan", 3, kNaN, 5, 1},      {"point-huge", 1e300, -1e300, 5, 1},
+        {"point-edge", 0.5, 0.5, 5, 1},    {"point-brought-in", 123456.7, 98765.4, 3.5, 3},
+    };
+    for (const auto& pt : points) {
+        korimo::fuzz::TStarParameters p{};
+        Put(p.x, pt.x);
+        Put(p.y, pt.y);
+        Put(p.radius, pt.radius);
+        p.kind = pt.kind;
+        WriteCoreSeeds(dir, pt.name, p);
+    }
+}
+
+void RenderSeeds(const fs::path& dir) {
+    const struct {
+        const char* name;
+        double x, y, zoom, low, high;
+        std::uint16_t width, height;
+        std::uint8_t kind;
+    } views[] = {
+        {"fit", 0.5, 0.5, 1, 100, 1000, 64, 48, 8 | 16},
+        {"zoom-32-sqrt", 10.2, 7.9, 32, 100, 1000, 100, 80, 1 | 8 | 16},
+        {"zoom-1-32-log-inverted", -3, -5, 1.0 / 32, 0, 255, 40, 40, 2 | 4 | 8 | 16},
+        {"zoom-0.3-asinh", 0.5, 0.5, 0.3, 100, 1000, 200, 150, 3 | 8 | 16},
+        {"zoom-0.7", 2.25, 1.75, 0.7, 100, 1000, 120, 90, 8 | 16},
+        {"zoom-1.7-off-the-image", -30, 40, 1.7, 0, 10, 64, 64, 8 | 16},
+        {"zoom-fraction", 0, 0, 0.123, -1e308, 1e308, 90, 70, 0},
+        {"zoom-too-small", 0.5, 0.5, 1.0 / 64, 0, 1, 10, 10, 8 | 16},
+        {"zoom-too-large", 0.5, 0.5, 33, 0, 1, 10, 10, 8 | 16},
+        {"zoom-nan", 0.5, 0.5, kNaN, 0, 1, 10, 10, 8 | 16},
+        {"origin-huge", 1e300, -1e300, 0.5, 0, 1, 30, 30, 8 | 16},
+        {"cuts-nan-inf", 0.5, 0.5, 1, kNaN, kInf, 30, 30, 8 | 16},
+        {"cuts-equal", 0.5, 0.5, 0.25, 1, 1, 30, 30, 8 | 16},
+        {"empty-view", 0.5, 0.5, 1, 0, 1, 0, 0, 8 | 16},
+    };
+    for (const auto& v : views) {
+        korimo::fuzz::TRenderParameters p{};
+        Put(p.originX, v.x);
+        Put(p.originY, v.y);
+        Put(p.zoom, v.zoom);
+        Put(p.low, v.low);
+        Put(p.high, v.high);
+        p.width = v.width;
+        p.height = v.height;
+        p.kind = v.kind;
+        p.outsideIndex = 7;
+        WriteCoreSeeds(dir, v.name, p);
+    }
+}
+
+void StretchSeeds(const fs::path& dir) {
+    const double floatMax = std::numeric_limits<float>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        const char* name;
+        double low, high;
+        std::uint8_t kind;
+    } cuts[] = {
+        // Bits 5-7 of the kind: 7 the given cuts through the mapping, 0..4 a rule's.
+        {"float-extremes", -floatMax, floatMax, 0xE0},
+        {"1e308", -1e308, 1e308, 0xE1},
+        {"double-extremes", std::numeric_limits<double>::lowest(),
+         std::numeric_limits<double>::max(), 0xE2},
+        {"nan-low", kNaN, 10, 0xE3},
+        {"infinities", -kInf, kInf, 0xE4},
+        {"inf-equal", kInf, kInf, 0xE8},
+        {"subnormal", 0, tiny, 0xE5},
+        {"subnormal-pair", tiny, 3 * tiny, 0xE6},
+        {"low-above-high", 1000, 100, 0xF0},
+        {"equal-inside", 101, 101, 0xE8},
+        {"equal-beside", -1e6, -1e6, 0xE8 | 4},
+        {"1e19", -1e19, 1e19, 0xE0},
+        {"minmax-rule", 100, 1000, 0x03},
+        {"zscale-rule", 100, 1000, 0x21},
+        {"percentile-rule", 100, 1000, 0x42},
+        {"preview-rule", 100, 1000, 0x80},
+    };
+    for (const auto& c : cuts) {
+        korimo::fuzz::TStretchParameters p{};
+        Put(p.low, c.low);
+        Put(p.high, c.high);
+        p.kind = c.kind;
+        p.bins = 300;
+        p.previewLow = 37;
+        p.previewHigh = 30000;
+        // Every image for the first cuts, a few kinds of values for the others: a run of the
+        // mapping takes long enough under the sanitizers.
+        if (&c == &cuts[0]) {
+            WriteCoreSeeds(dir, c.name, p);
+        } else {
+            WriteCoreSeeds(dir, c.name, p,
+                           {"star-typ32", "star-typ9", "specials-typ32", "one-value-typ32",
+                            "whole-floats-typ34", "nothing-finite-typ32"});
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,10 +500,10 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         void (*make)(const fs::path&);
-    } targets[] = {{"view", ViewSeeds},
-                   {"header_texts", HeaderSeeds},
-                   {"preview", PreviewSeeds},
-                   {"export", ExportSeeds}};
+    } targets[] = {
+        {"view", ViewSeeds},     {"header_texts", HeaderSeeds},   {"preview", PreviewSeeds},
+        {"export", ExportSeeds}, {"statistics", StatisticsSeeds}, {"star", StarSeeds},
+        {"render", RenderSeeds}, {"stretch", StretchSeeds}};
     for (const auto& t : targets) {
         fs::remove_all(root / t.name);
         fs::create_directories(root / t.name);

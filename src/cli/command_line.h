@@ -28,6 +28,22 @@ CLI::Validator PositiveNumber(int highest);
 // A CLI11 check of a folder's name: not empty.
 CLI::Validator FolderName();
 
+// The German text (UTF-8) of a usage error that CLI11 found while parsing app's command line,
+// naming the argument or option: an argument that no option or argument takes comes first (it
+// explains what is missing behind it), then an option without its value or given twice, then an
+// argument that is missing; anything else is "Falscher Aufruf". CLI11's own (English) text is
+// not shown.
+std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& error);
+
+// The smallest radius of korimo-cli star: the fit's square of 1.5 radius around the peak then
+// holds 3 x 3 pixels for its six parameters, and the annulus 2 .. 3 radius enough pixels for the
+// background.
+inline constexpr double kSmallestStarRadius = 1;
+
+// A CLI11 check of a star's radius: a finite number from smallest to highest; below smallest, but
+// above 0, "too small to fit".
+CLI::Validator StarRadius(double smallest, int highest);
+
 // Gives app German help: the labels of CLI11's help, the group of the options, the help flag.
 // For the program and for each of its subcommands, before their options are added.
 void SetGermanHelp(CLI::App& app);

@@ -85,9 +85,39 @@ namespace {
 using TWriter =
     std::function<void(const std::string&, const std::string&, bool, rtl::TFolderSyncs*)>;
 
+// The temporary files of an interrupted run in the folders of the outputs: each named on standard
+// error, removed with options.Clean. Returns the number that could not be removed.
+int LookForLeftovers(const TBatchOptions& options, const std::vector<TInput>& inputs,
+                     const std::string& extension) {
+    std::set<std::string> folders;
+    for (const TInput& input : inputs) {
+        if (input.Problem.empty()) folders.insert(rtl::FolderOf(input.Output));
+    }
+    int failed = 0;
+    for (const std::string& folder : folders) {
+        for (const std::string& path : rtl::LeftoverTemporaryFiles(folder, extension)) {
+            if (!options.Clean) {
+                ReportFailure(path, rtl::Cp1252ToUtf8(rtl::kMsgLeftover));
+                continue;
+            }
+            try {
+                // One that a process holds again is no leftover any more: nothing to say.
+                if (rtl::RemoveLeftoverTemporaryFile(path)) {
+                    ReportFailure(path, rtl::Cp1252ToUtf8(rtl::kMsgLeftoverRemoved));
+                }
+            } catch (const rtl::EOutputError& e) {
+                ReportFailure(path, rtl::Cp1252ToUtf8(e.Message()));
+                ++failed;
+            }
+        }
+    }
+    return failed;
+}
+
 int ConvertEach(const TBatchOptions& options, const std::string& extension, const TWriter& write) {
     std::vector<TInput> inputs = BatchInputs(options.Paths, options.Recursive, true);
     NameOutputs(inputs, options.OutputDir, extension);
+    const int leftoversKept = LookForLeftovers(options, inputs, extension);
     std::set<TFileId> inputIds;
     for (const TInput& input : inputs) {
         if (const auto id = FileId(input.Path)) inputIds.insert(*id);
@@ -113,7 +143,7 @@ int ConvertEach(const TBatchOptions& options, const std::string& extension, cons
         ReportFailure(failure.Folder, rtl::Cp1252ToUtf8(failure.Reason));
         ++failed;
     }
-    return failed == 0 ? 0 : 1;
+    return failed + leftoversKept == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -178,6 +208,7 @@ std::shared_ptr<TBatchOptions> AddBatchOptions(CLI::App& command, bool writes) {
             ->type_name(rtl::Cp1252ToUtf8(rtl::kCliFolder))
             ->check(FolderName());
         command.add_flag("--force", options->Force, rtl::Cp1252ToUtf8(rtl::kOptForce));
+        command.add_flag("--clean", options->Clean, rtl::Cp1252ToUtf8(rtl::kOptClean));
     }
     options->Threads = DefaultThreads();
     command.add_option("-j,--jobs", options->Threads, rtl::Cp1252ToUtf8(rtl::kOptJobs))

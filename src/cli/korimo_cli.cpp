@@ -68,9 +68,9 @@ int Run(int argc, char** argv) {
         std::cerr << "korimo-cli: " << korimo::rtl::TerminalText(e.what()) << "\n\n" << help();
         return 2;
     } catch (const CLI::ParseError& e) {
-        // CLI11's own text as the detail.
-        std::cerr << "korimo-cli: " << Printable(korimo::rtl::kMsgWrongUsage) << " ("
-                  << korimo::rtl::TerminalText(e.what()) << ")\n\n"
+        // What is wrong, in German, naming the argument or option.
+        std::cerr << "korimo-cli: "
+                  << korimo::rtl::TerminalText(korimo::cli::UsageErrorText(app, e)) << "\n\n"
                   << help();
         return 2;
     }

@@ -202,7 +202,7 @@ TRun DefineStar(CLI::App& command) {
         ->check(RealNumber());
     command.add_option("--radius", options->Radius, rtl::Cp1252ToUtf8(rtl::kOptRadius))
         ->type_name("R")
-        ->check(PositiveNumber(inspect::kMaxStarRadius));
+        ->check(StarRadius(kSmallestStarRadius, inspect::kMaxStarRadius));
     return [options] {
         const double radius =
             options->Radius.empty() ? inspect::kDefaultStarRadius : *RealNumberOf(options->Radius);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "inspect/pixel_rows.h"
 #include "korimolib/display_range.h"
@@ -13,6 +14,34 @@ namespace korimo::inspect {
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double UsableCut(double cut) {
+    if (std::isnan(cut)) return 0;
+    return std::clamp(cut, std::numeric_limits<double>::lowest(),
+                      std::numeric_limits<double>::max());
+}
+}  // namespace
+
+TCuts UsableCuts(TCuts cuts) {
+    return {UsableCut(cuts.low), UsableCut(cuts.high)};
+}
+
+TCutPosition::TCutPosition(const TCuts& cuts) {
+    if (!std::isfinite(cuts.low) || !std::isfinite(cuts.high))
+        throw std::logic_error("TCutPosition: the cuts must be finite");
+    const double width = cuts.high - cuts.low;
+    if (width == 0) {
+        low_ = cuts.low;
+        scale_ = std::numeric_limits<double>::infinity();
+        return;
+    }
+    if (!std::isfinite(width)) {
+        factor_ = 0.5;
+    } else if (std::fabs(width) < std::numeric_limits<double>::min()) {
+        factor_ = 0x1p100;
+    }
+    low_ = cuts.low * factor_;
+    scale_ = 1 / (cuts.high * factor_ - low_);
 }
 
 TCuts ZScaleOfSample(std::vector<double> samples, const TZScaleParameters& p) {
@@ -164,6 +193,28 @@ TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed) {
 
 TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range) {
     return {RawValueOfSample(header, range.low), RawValueOfSample(header, range.high)};
+}
+
+TCuts PreviewCuts(const TRawImage& image, const TPreviewRange& range) {
+    const TCuts cuts = PreviewCuts(image.Header(), range);
+    if (range.low != range.high) return cuts;
+    bool found = false, one = true;
+    double value = 0;
+    const TPixelRect whole = image.Whole();
+    image.Visit([&](const auto* values) {
+        using T = std::remove_cvref_t<decltype(*values)>;
+        ForEachRowOf<T>(image, whole, [&](const T* row, std::size_t n, int) {
+            for (std::size_t i = 0; i < n && one; ++i) {
+                if (!IsCounted(row[i])) continue;
+                const auto v = static_cast<double>(row[i]);
+                one = !found || v == value;
+                value = v;
+                found = true;
+            }
+        });
+        return 0;
+    });
+    return found && one ? TCuts{value, value} : cuts;
 }
 
 }  // namespace korimo::inspect

@@ -17,6 +17,29 @@ struct TCuts {
     double high = 0;
 };
 
+// The cuts as the stretch and the histogram take them, whatever they are: a cut that is not a
+// number counts as 0, an infinite one as the largest finite number of its sign. Any finite cuts
+// work as they are, however large, small, equal or reversed. (The rules give NaN only where there
+// is no counted value, and a cut that a user types must be a finite number.)
+TCuts UsableCuts(TCuts cuts);
+
+// The position of a value between two finite cuts: t = (v - low) / (high - low), 0 at the low cut
+// and 1 at the high one, for cuts of any size and distance. Cuts whose distance overflows (-1e308
+// and 1e308) are halved first, and cuts so close that the distance has no reciprocal (subnormal
+// ones) are scaled up by 2^100: a power of two changes no digit, so t is the plain quotient's
+// wherever that has one. Equal cuts: -infinity below the cut, +infinity above it and NaN at it.
+// Non-finite cuts: std::logic_error (UsableCuts makes any cuts finite).
+class TCutPosition {
+public:
+    explicit TCutPosition(const TCuts& cuts);
+    double operator()(double v) const { return (v * factor_ - low_) * scale_; }
+
+private:
+    double factor_ = 1;  // the power of two
+    double low_ = 0;     // the low cut times factor_
+    double scale_ = 1;   // 1 / ((high - low) times factor_)
+};
+
 enum class TCutRule {
     Preview,     // "Vorschau": the main window's display range, in raw values
     MinMax,      // "Min/Max"
@@ -72,5 +95,12 @@ TPreviewRange ReadPreviewRange(const std::string& Path, bool& Failed);
 // low and its high cut. With the linear curve the window's first picture then looks as the main
 // window's preview.
 TCuts PreviewCuts(const TOESHeader& header, const TPreviewRange& range);
+
+// The same for the image itself, but where the range is one sample and the image's counted values
+// are all one value, that value for both cuts: the raw value of a sample is where its values
+// start, which need not be the image's value (a float, a Typ 9 value below 0 or of 32767), and a
+// value at equal cuts is shown mid-grey. Looks at the values only in that case, and stops at the
+// first that differs.
+TCuts PreviewCuts(const TRawImage& image, const TPreviewRange& range);
 
 }  // namespace korimo::inspect

@@ -10,7 +10,7 @@
 namespace korimo::inspect {
 
 TCuts TInspectImage::FirstCuts() const {
-    if (previewKnown) return PreviewCuts(raw.Header(), preview);
+    if (previewKnown) return PreviewCuts(raw, preview);
     const TCuts z = ZScaleCuts(raw, raw.Whole());
     // Nothing finite to cut: any finite cuts do, every pixel shows the non-finite colour.
     if (!std::isfinite(z.low) || !std::isfinite(z.high)) return {0, 0};

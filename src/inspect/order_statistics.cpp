@@ -64,35 +64,121 @@ std::pair<std::size_t, std::size_t> BinsOfRanks(const std::vector<std::uint32_t>
     return {first, second};
 }
 
-// Values of the float buckets first..last of the rectangle, transformed, into out; then the
-// values of ranks k and k + 1 among all, given that below values lie in buckets before first.
+// A key whose unsigned order is the order of the double values (negative values reversed), and
+// the value of a key.
+inline std::uint64_t OrderKey64(double v) {
+    const auto u = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t negative = 0 - (u >> 63);  // all ones for a negative value
+    return u ^ (negative | (std::uint64_t{1} << 63));
+}
+// No key: more than any key of a number (it would be a not-a-number's).
+constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+inline double ValueOfKey64(std::uint64_t key) {
+    return std::bit_cast<double>((key >> 63) != 0 ? (key & ~(std::uint64_t{1} << 63)) : ~key);
+}
+inline float ValueOfKey(std::uint32_t key) {
+    return std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key);
+}
+
+// The values of ranks k and k + 1 among the transformed finite values d = transform(v) of the
+// rectangle, given bins, their count by Bucket(float(d)). The bucket of rank k is narrowed pass
+// by pass to a range of the doubles' order keys: each pass counts the values of the range in
+// 65536 equal parts of it, and the part of the rank becomes the range, until the range holds a
+// single value or at most listLimit values, which are listed and sorted. Memory stays bounded
+// whatever the values (an image of one value makes a bucket of all its pixels); the passes are as
+// many as the range needs, at most five, and one for an image of one value.
 template <class Transform>
 std::pair<double, double> SelectFromBuckets(const TRawImage& image, const TPixelRect& rect,
                                             const std::vector<std::uint32_t>& bins, std::int64_t k,
-                                            Transform transform) {
-    const auto [first, second] = BinsOfRanks(bins, k);
+                                            std::int64_t listLimit, Transform transform) {
+    const std::pair<std::size_t, std::size_t> ranks = BinsOfRanks(bins, k);
+    const auto bucket = static_cast<std::uint32_t>(ranks.first);
     std::int64_t below = 0;
-    for (std::size_t b = 0; b < first; ++b) below += bins[b];
-    std::vector<double> parts[2];
-    ForTwoHalves(rect, [&](const TPixelRect& half, int part) {
-        std::vector<double>& candidates = parts[part];
-        ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!std::isfinite(row[i])) continue;
-                const double d = transform(row[i]);
-                const std::uint32_t b = Bucket(static_cast<float>(d));
-                if (b == first || b == second) candidates.push_back(d);
-            }
+    for (std::size_t b = 0; b < bucket; ++b) below += bins[b];
+    // The range of keys: around the doubles whose float rounding lies in the bucket, from the
+    // float before its first to the float after its last (its members are also tested by their
+    // bucket, so the range may be wider than they).
+    const auto keyOfFloatKey = [](std::int64_t floatKey, std::uint64_t beyond) {
+        if (floatKey < 0 || floatKey > 0xFFFFFFFF) return beyond;
+        const float f = ValueOfKey(static_cast<std::uint32_t>(floatKey));
+        return std::isnan(f) ? beyond : OrderKey64(f);
+    };
+    std::uint64_t low = keyOfFloatKey(std::int64_t{bucket} * 65536 - 1, 0);
+    std::uint64_t high = keyOfFloatKey(std::int64_t{bucket} * 65536 + 65536, ~std::uint64_t{0});
+    std::int64_t n = bins[bucket];  // values in the range
+    std::int64_t r = k - below;     // rank k's rank among them
+    for (;;) {
+        // One pass: the values in the range (counted in 65536 parts, or listed), their smallest
+        // and largest key, and the smallest key above the range (rank k + 1 when it lies there).
+        const bool list = n <= listLimit;
+        const int shift = std::max(0, static_cast<int>(std::bit_width(high - low)) - 16);
+        struct TPart {
+            std::vector<std::uint32_t> counts;
+            std::vector<double> listed;
+            std::uint64_t least = kNoKey, most = 0, above = kNoKey;
+        } parts[2];
+        ForTwoHalves(rect, [&](const TPixelRect& half, int p) {
+            TPart& part = parts[p];
+            if (!list) part.counts.assign(kBuckets, 0);
+            // Locals per row, which the loop keeps in registers, merged after it.
+            const std::uint64_t from = low, span = high - low;
+            ForEachRowOf<float>(image, half, [&](const float* row, std::size_t count, int) {
+                std::uint64_t least = kNoKey, most = 0, above = kNoKey;
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (!std::isfinite(row[i])) continue;
+                    const double d = transform(row[i]);
+                    const std::uint64_t key = OrderKey64(d);
+                    // Most values lie outside the range: no branch on which side.
+                    above = std::min(above, key - from > span && key > from ? key : kNoKey);
+                    if (key - from > span) continue;
+                    const std::uint32_t b = Bucket(static_cast<float>(d));
+                    if (b != bucket) {
+                        // In the range's keys but a neighbouring bucket's: before or after.
+                        if (b > bucket) above = std::min(above, key);
+                        continue;
+                    }
+                    least = std::min(least, key);
+                    most = std::max(most, key);
+                    if (list) {
+                        part.listed.push_back(d);
+                    } else {
+                        ++part.counts[static_cast<std::size_t>((key - from) >> shift)];
+                    }
+                }
+                part.least = std::min(part.least, least);
+                part.most = std::max(part.most, most);
+                part.above = std::min(part.above, above);
+            });
         });
-    });
-    std::vector<double>& candidates = parts[0];
-    candidates.insert(candidates.end(), parts[1].begin(), parts[1].end());
-    const auto at = static_cast<std::ptrdiff_t>(k - below);
-    std::nth_element(candidates.begin(), candidates.begin() + at, candidates.end());
-    const double a = candidates[static_cast<std::size_t>(at)];
-    if (static_cast<std::size_t>(at) + 1 >= candidates.size()) return {a, a};
-    const double b = *std::min_element(candidates.begin() + at + 1, candidates.end());
-    return {a, b};
+        const std::uint64_t least = std::min(parts[0].least, parts[1].least);
+        const std::uint64_t most = std::max(parts[0].most, parts[1].most);
+        const std::uint64_t above = std::min(parts[0].above, parts[1].above);
+        // Rank k + 1 after the range: the next value, or none (rank k is the last).
+        const auto next = [&](double a) { return above != kNoKey ? ValueOfKey64(above) : a; };
+        if (least == most) {
+            // All values of the range are one.
+            const double a = ValueOfKey64(least);
+            return {a, r + 1 < n ? a : next(a)};
+        }
+        if (list) {
+            std::vector<double>& listed = parts[0].listed;
+            listed.insert(listed.end(), parts[1].listed.begin(), parts[1].listed.end());
+            const auto at = listed.begin() + static_cast<std::ptrdiff_t>(r);
+            std::nth_element(listed.begin(), at, listed.end());
+            const double a = *at;
+            return {a, r + 1 < n ? *std::min_element(at + 1, listed.end()) : next(a)};
+        }
+        // The part of rank r becomes the range.
+        std::vector<std::uint32_t>& counts = parts[0].counts;
+        for (std::size_t b = 0; b < kBuckets; ++b) counts[b] += parts[1].counts[b];
+        std::size_t part = 0;
+        while (counts[part] <= r) r -= counts[part++];
+        n = counts[part];
+        const std::uint64_t from = low + (static_cast<std::uint64_t>(part) << shift);
+        const std::uint64_t to = std::min(high, from + ((std::uint64_t{1} << shift) - 1));
+        low = std::max(from, least);
+        high = std::min(to, most);
+    }
 }
 
 // The values of ranks k and k + 1 among the finite values of the rectangle, by the keys
@@ -100,7 +186,10 @@ std::pair<double, double> SelectFromBuckets(const TRawImage& image, const TPixel
 // settles the value exactly (a key is its float), with no list of candidates.
 std::pair<double, double> SelectValues(const TRawImage& image, const TPixelRect& rect,
                                        const std::vector<std::uint32_t>& bins, std::int64_t k) {
-    const auto [first, second] = BinsOfRanks(bins, k);
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::pair<std::size_t, std::size_t> ranks = BinsOfRanks(bins, k);
+    const std::size_t first = ranks.first;
+    const std::size_t second = ranks.second;
     std::int64_t below = 0;
     for (std::size_t b = 0; b < first; ++b) below += bins[b];
     std::vector<std::uint32_t> lows[2];
@@ -126,9 +215,7 @@ std::pair<double, double> SelectValues(const TRawImage& image, const TPixelRect&
     std::vector<std::uint32_t>& low = lows[0];
     for (std::size_t b = 0; b < kBuckets; ++b) low[b] += lows[1][b];
     const std::uint32_t secondKey = std::min(secondKeys[0], secondKeys[1]);
-    const auto value = [](std::uint32_t key) {
-        return double{std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key)};
-    };
+    const auto value = [](std::uint32_t key) { return double{ValueOfKey(key)}; };
     const auto [a, b] = BinsOfRanks(low, k - below);
     const auto keyA = static_cast<std::uint32_t>(first << 16 | a);
     if (b != a || k - below + 1 < static_cast<std::int64_t>(bins[first])) {
@@ -167,6 +254,7 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 std::uint32_t lowKey[2] = {~0u, ~0u}, highKey[2] = {0, 0};
                 double sum[2] = {0, 0};
                 std::int64_t counted = 0;
+                bool whole = true;
             } parts[2];
             ForTwoHalves(rect_, [&](const TPixelRect& half, int p) {
                 TPart& part = parts[p];
@@ -178,6 +266,7 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 std::uint32_t low0 = ~0u, low1 = ~0u, high0 = 0, high1 = 0;
                 double sum0 = 0, sum1 = 0;
                 std::int64_t counted = 0;
+                bool whole = true;
                 const auto add = [&](float v, std::uint32_t* bins, std::uint32_t& low,
                                      std::uint32_t& high, double& sum) {
                     const std::uint32_t key = OrderKey(v);
@@ -185,6 +274,7 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                     low = std::min(low, key);
                     high = std::max(high, key);
                     sum += double{v} - center;
+                    whole = whole && std::trunc(v) == v;
                     ++counted;
                 };
 #if defined(__SSE2__)
@@ -196,6 +286,11 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
                 const __m128d centre = _mm_set1_pd(center);
                 alignas(16) std::uint32_t keys[4];
+                // Whole numbers: those that survive the cut to an integer, and every value of
+                // 2^23 or more (which the cut cannot hold from 2^31 on).
+                const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+                const __m128 allWhole = _mm_set1_ps(8388608.0f);
+                __m128 wholeLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
 #endif
                 ForEachRowOf<float>(image, half, [&](const float* row, std::size_t n, int) {
                     std::size_t i = 0;
@@ -224,6 +319,11 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                         sumLow = _mm_add_pd(sumLow, _mm_sub_pd(_mm_cvtps_pd(v), centre));
                         sumHigh = _mm_add_pd(sumHigh,
                                              _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), centre));
+                        const __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+                        wholeLanes =
+                            _mm_and_ps(wholeLanes,
+                                       _mm_or_ps(_mm_cmpeq_ps(cut, v),
+                                                 _mm_cmpge_ps(_mm_and_ps(v, magnitude), allWhole)));
                         counted += 4;
                     }
 #endif
@@ -242,6 +342,7 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 alignas(16) double sums[2];
                 _mm_store_pd(sums, _mm_add_pd(sumLow, sumHigh));
                 sum1 += sums[0] + sums[1];
+                whole = whole && _mm_movemask_ps(wholeLanes) == 0xF;
 #endif
                 part.lowKey[0] = low0;
                 part.lowKey[1] = low1;
@@ -250,6 +351,7 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                 part.sum[0] = sum0;
                 part.sum[1] = sum1;
                 part.counted = counted;
+                part.whole = whole;
             });
             bins_.assign(kBuckets, 0);
             std::uint32_t lowest = ~0u, highest = 0;
@@ -263,16 +365,13 @@ TOrderedValues::TOrderedValues(const TRawImage& image, TPixelRect rect)
                     sum += part.sum[lane];
                 }
                 counted += part.counted;
+                allWhole_ = allWhole_ && part.whole;
             }
             count_ = counted;
             nonFinite_ = rect_.Pixels() - counted;
-            const auto valueOf = [](std::uint32_t key) {
-                return double{
-                    std::bit_cast<float>((key & 0x80000000u) != 0 ? (key & 0x7FFFFFFFu) : ~key)};
-            };
             if (counted > 0) {
-                min_ = valueOf(lowest);
-                max_ = valueOf(highest);
+                min_ = ValueOfKey(lowest);
+                max_ = ValueOfKey(highest);
                 mean_ = center + sum / static_cast<double>(counted);
             }
         } else {
@@ -358,7 +457,7 @@ double TOrderedValues::Median() const {
     return count_ % 2 == 1 ? a : (a + b) / 2;
 }
 
-TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
+TOrderedValues::TSpread TOrderedValues::Spread(double center, std::int64_t listLimit) const {
     if (count_ == 0) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         return {nan, nan};
@@ -440,7 +539,7 @@ TOrderedValues::TSpread TOrderedValues::Spread(double center) const {
         for (int p = 0; p < 2; ++p)
             for (int lane = 0; lane < 2; ++lane)
                 for (std::size_t b = 0; b < kBuckets; ++b) deviationBins[b] += bins[p][lane][b];
-        pair = SelectFromBuckets(image_, rect_, deviationBins, k,
+        pair = SelectFromBuckets(image_, rect_, deviationBins, k, listLimit,
                                  [center](float v) { return std::fabs(v - center); });
         variance = static_cast<long double>((squares[0][0] + squares[0][1]) +
                                             (squares[1][0] + squares[1][1])) /

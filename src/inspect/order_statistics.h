@@ -1,7 +1,9 @@
 // Exact order statistics of the counted values of a rectangle (every integer, the finite floats)
 // without sorting them all: the integer types are counted into one bin per possible value; float
 // values are counted into 65536 buckets by the top 16 bits of an order-keeping key, and a rank
-// is then found among the values of its bucket alone.
+// is then found among the values of its bucket alone, narrowed by further counting passes where
+// the bucket holds many values, so that the memory taken stays within a few MiB beside the
+// pixels whatever the values (one value repeated over the whole image included).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     double Min() const { return min_; }
     double Max() const { return max_; }
     double Mean() const { return mean_; }
+    // Whether every counted value is a whole number (always so for the integer types, and
+    // without counted values).
+    bool AllWhole() const { return allWhole_; }
 
     // As numpy's percentile with its default (linear) method: rank q / 100 * (Count() - 1),
     // between two ranks interpolated as numpy does. NaN without values.
@@ -41,12 +46,15 @@ public:
     double Median() const;
 
     // The spread of the counted values: the median of |v - center| and the population variance
-    // about Mean(). NaN without values.
+    // about Mean(). NaN without values. Float images: the deviations near the middle are listed
+    // and sorted when they are at most listLimit (8 MiB of them by default); more, as where many
+    // pixels hold one value, are first narrowed by passes of counting.
     struct TSpread {
         double medianAbsoluteDeviation;
         double variance;
     };
-    TSpread Spread(double center) const;
+    static constexpr std::int64_t kListLimit = std::int64_t{1} << 20;
+    TSpread Spread(double center, std::int64_t listLimit = kListLimit) const;
 
     // Integer types: the count of each value, the first bin holding FirstValue(); empty for
     // float images.
@@ -61,6 +69,7 @@ private:
     double min_ = 0;
     double max_ = 0;
     double mean_ = 0;
+    bool allWhole_ = true;
     // Integer types: one bin per value, bin 0 the type's smallest. Floats: 65536 buckets.
     std::vector<std::uint32_t> bins_;
 };

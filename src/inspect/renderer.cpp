@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <limits>
 #include <stdexcept>
 
 #include "inspect/pixel_rows.h"
@@ -100,8 +101,10 @@ void DrawNearest(const T* cells, int cellWidth, const std::vector<TTaps>& cols,
 // Zoom < 1: per device row, the weighted sum of its (up to three) cell rows over the cells in
 // use, then per device pixel the weighted sum of its cells of that. SkipNonFinite also sums the
 // weights of the finite cells and divides by them.
+constexpr float kLargestFloat = std::numeric_limits<float>::max();
+
 template <class T, bool SkipNonFinite>
-void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
+void DrawMeans(const T* cells, const float* cellWeights, int blockPixels, int cellWidth,
                const std::vector<TTaps>& cols, const std::vector<TTaps>& rows, const TSpan& xs,
                const TSpan& ys, const TGreyMapping& mapping, TRendered& out) {
     const int span = xs.highCell - xs.lowCell + 1;
@@ -120,6 +123,10 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
         w2s[i] = tx.w[2];
     }
     const auto lookup = mapping.Lookup();
+    // The cells' counts of finite pixels as parts of a whole cell (a power of two, so no digit
+    // changes): each term of the sums is then at most its value, and values near the largest
+    // float do not overflow because a cell of 1024 pixels multiplies them.
+    const float perCell = cellWeights != nullptr ? 1.0f / static_cast<float>(blockPixels) : 1.0f;
     for (int j = ys.from; j < ys.to; ++j) {
         const TTaps& ty = rows[static_cast<std::size_t>(j)];
         const T* r[3];
@@ -137,7 +144,7 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                 float s = 0, w = 0;
                 for (int k = 0; k < ty.n; ++k) {
                     const float v = static_cast<float>(r[k][c]);
-                    const float cw = cellWeights != nullptr ? cellWeights[start[k] + c]
+                    const float cw = cellWeights != nullptr ? cellWeights[start[k] + c] * perCell
                                                             : (std::isfinite(v) ? 1.0f : 0.0f);
                     if (cw > 0) {
                         s += ty.w[k] * cw * v;
@@ -176,6 +183,10 @@ void DrawMeans(const T* cells, const float* cellWeights, int cellWidth,
                 const float total = w0s[i] * w[0] + w1s[i] * w[1] + w2s[i] * w[2];
                 means[i] = total > 0 ? means[i] / total : NAN;
             }
+            // A mean of finite values lies within the floats; where the rounding of weights
+            // that add up to 1 carries it past the largest one, it is that one (NaN stays NaN:
+            // no finite value).
+            means[i] = std::clamp(means[i], -kLargestFloat, kLargestFloat);
         }
         for (std::size_t i = 0; i < n; ++i) o[i] = lookup.Index(means[i]);
     }
@@ -232,9 +243,11 @@ void RenderViewport(const TRawImage& image, const TPyramid& pyramid, const TGrey
         if (zoom >= 1) {
             DrawNearest(cells, cellWidth, cols, rows, xs, part, mapping, out);
         } else if (skip) {
-            DrawMeans<T, true>(cells, weights, cellWidth, cols, rows, xs, part, mapping, out);
+            DrawMeans<T, true>(cells, weights, blockSize * blockSize, cellWidth, cols, rows, xs,
+                               part, mapping, out);
         } else {
-            DrawMeans<T, false>(cells, weights, cellWidth, cols, rows, xs, part, mapping, out);
+            DrawMeans<T, false>(cells, weights, blockSize * blockSize, cellWidth, cols, rows, xs,
+                                part, mapping, out);
         }
     };
     const auto drawRows = [&](const TSpan& part) {

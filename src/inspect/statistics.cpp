@@ -11,7 +11,18 @@
 
 namespace korimo::inspect {
 
+namespace {
+
+// An image whose size has no pixels has no statistics: its header is wrong, whatever the region.
+void RefuseImageWithoutPixels(const TRawImage& image) {
+    if (image.Pixels() == 0)
+        throw EMeasurement(rtl::NoPixelsText(image.Header().dx, image.Header().dy));
+}
+
+}  // namespace
+
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect) {
+    RefuseImageWithoutPixels(image);
     return ComputeStatistics(TOrderedValues(image, image.Clip(rect.Ordered())));
 }
 
@@ -40,6 +51,7 @@ TStatistics ComputeStatistics(const TOrderedValues& values) {
 }
 
 TStatistics ComputeRegionStatistics(const TRawImage& image, TPixelRect rect) {
+    RefuseImageWithoutPixels(image);
     if (image.Clip(rect.Ordered()).Empty()) throw EOutsideImage(rtl::kMsgRegionOutside);
     return ComputeStatistics(image, rect);
 }

@@ -28,13 +28,18 @@ struct TStatistics {
     std::array<double, 2> zscale{};  // ZScaleCuts of the same rectangle: low, high
 };
 
-// The statistics of rect (corners inclusive, in any order, clipped to the image).
+// The statistics of rect (corners inclusive, in any order, clipped to the image; all fields but
+// the counts NaN when it holds no counted value). An image whose size has no pixels (dx or dy
+// whose low 16 bits are 0 or have bit 15 set) has no statistics at all: EMeasurement
+// NoPixelsText, "Das Bild hat keine Pixel (dx -6, dy 5)", for korimo-cli and Python alike.
 TStatistics ComputeStatistics(const TRawImage& image, TPixelRect rect);
 
-// The same of values already counted (their image and rectangle), with no second pass to count.
+// The same of values already counted (their image and rectangle), with no second pass to count;
+// for an image without pixels, count 0 (the window shows the file's message instead).
 TStatistics ComputeStatistics(const TOrderedValues& values);
 // The same for a region that a user names by its corners (korimo-cli stats --region, the Python
-// package): EOutsideImage when not one of its pixels lies in the image.
+// package): EMeasurement for an image without pixels as above, EOutsideImage when not one of the
+// region's pixels lies in the image.
 TStatistics ComputeRegionStatistics(const TRawImage& image, TPixelRect rect);
 
 }  // namespace korimo::inspect

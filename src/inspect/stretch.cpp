@@ -10,13 +10,7 @@ namespace korimo::inspect {
 
 namespace {
 
-// 1 / (high - low); a scale so large that every value above the cut gives t >= 1 when the two
-// are equal.
-double ScaleOf(const TCuts& cuts) {
-    const double width = cuts.high - cuts.low;
-    return width != 0 ? 1 / width : std::numeric_limits<double>::max();
-}
-
+// The level at t, clipped to 0..1 (not a number).
 std::uint8_t LevelAt(const TStretch& stretch, double t) {
     const double y = CurveValue(stretch.curve, std::clamp(t, 0.0, 1.0));
     const int level = std::min(kGreyLevels - 1, static_cast<int>(std::floor(y * kGreyLevels)));
@@ -41,17 +35,14 @@ double CurveValue(TCurve curve, double t) {
 
 std::uint8_t GreyIndex(const TStretch& stretch, double v) {
     if (!std::isfinite(v)) return kNonFiniteIndex;
-    const double t = (v - stretch.cuts.low) * ScaleOf(stretch.cuts);
-    return LevelAt(stretch, t);
+    const double t = TCutPosition(UsableCuts(stretch.cuts))(v);
+    return std::isnan(t) ? kMiddleLevel : LevelAt(stretch, t);
 }
 
 TGreyMapping::TGreyMapping(const TStretch& stretch)
     : stretch_(stretch),
-      low_(stretch.cuts.low),
-      scale_(ScaleOf(stretch.cuts)),
+      position_(UsableCuts(stretch.cuts)),
       steps_(std::make_unique_for_overwrite<std::uint8_t[]>(kSteps)) {
-    if (!std::isfinite(stretch.cuts.low) || !std::isfinite(stretch.cuts.high))
-        throw std::logic_error("TGreyMapping: the cuts must be finite");
     atZero_ = LevelAt(stretch_, 0);
     atOne_ = LevelAt(stretch_, 1);
     // Step k covers t in [k, k + 1) / kSteps; the curves rise monotonically, so the level is

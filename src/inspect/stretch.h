@@ -5,9 +5,12 @@
 //   Sqrt    y = sqrt(t)                           (SqrtStretch)
 //   Log     y = log(a t + 1) / log(a + 1), a=1000 (LogStretch(a=1000))
 //   Asinh   y = asinh(t / a) / asinh(1 / a), a=0.1 (AsinhStretch(a=0.1))
-// with t = (v - low) * (1 / (high - low)) clipped to 0..1 (low == high: t = 0 at and below the
-// cut, 1 above it; low > high: a falling ramp). The grey level is floor(255 y), at most 254, so
-// level 254 is white; inverted it is 254 minus that.
+// with t = (v - low) / (high - low) clipped to 0..1 (TCutPosition; low > high: a falling ramp).
+// The grey level is floor(255 y), at most 254, so level 254 is white; inverted it is 254 minus
+// that. Equal cuts: the level of t = 0 below the cut, of t = 1 above it, and the middle level
+// (127, inverted too) at it, so an image of one value is shown mid-grey. Any cuts are taken, as
+// UsableCuts makes them (a cut that is not a number counts as 0, an infinite one as the largest
+// finite number of its sign).
 #pragma once
 
 #include <array>
@@ -29,6 +32,8 @@ inline constexpr double kAsinhA = 0.1;
 // Grey levels 0..254; index 255 is the colour of non-finite values.
 inline constexpr int kGreyLevels = 255;
 inline constexpr std::uint8_t kNonFiniteIndex = 255;
+// The level of a value at equal cuts.
+inline constexpr std::uint8_t kMiddleLevel = (kGreyLevels - 1) / 2;
 
 struct TStretch {
     TCuts cuts;
@@ -45,7 +50,7 @@ std::uint8_t GreyIndex(const TStretch& stretch, double v);
 
 // The mapping of the renderer: a table of the grey level over 65536 equal steps of t, so a
 // value needs one multiplication and one look-up; a step within which the level changes is
-// marked and computed directly, so the result is always GreyIndex's.
+// marked and computed directly, so the result is always GreyIndex's. Takes any cuts.
 class TGreyMapping {
 public:
     explicit TGreyMapping(const TStretch& stretch);
@@ -53,8 +58,7 @@ public:
 
     // What Index needs, by value, for a loop to keep in registers while it stores its bytes.
     struct TLookup {
-        double low;
-        double scale;
+        TCutPosition position;
         std::uint8_t atZero;
         std::uint8_t atOne;
         const std::uint8_t* steps;
@@ -62,14 +66,16 @@ public:
 
         std::uint8_t Index(double v) const {
             if (!std::isfinite(v)) return kNonFiniteIndex;
-            const double t = (v - low) * scale;
-            if (!(t > 0)) return atZero;
-            if (t >= 1) return atOne;
-            const std::uint8_t e = steps[static_cast<std::size_t>(t * kSteps)];
-            return e != kComputed ? e : mapping->LevelOf(t);
+            const double t = position(v);
+            if (t > 0) {
+                if (t >= 1) return atOne;
+                const std::uint8_t e = steps[static_cast<std::size_t>(t * kSteps)];
+                return e != kComputed ? e : mapping->LevelOf(t);
+            }
+            return !std::isnan(t) ? atZero : kMiddleLevel;  // NaN: at equal cuts
         }
     };
-    TLookup Lookup() const { return {low_, scale_, atZero_, atOne_, steps_.get(), this}; }
+    TLookup Lookup() const { return {position_, atZero_, atOne_, steps_.get(), this}; }
 
     std::uint8_t Index(double v) const { return Lookup().Index(v); }
 
@@ -84,8 +90,7 @@ private:
     std::uint8_t LevelOf(double t) const;  // t in 0..1
 
     TStretch stretch_;
-    double low_ = 0;
-    double scale_ = 0;
+    TCutPosition position_;
     std::uint8_t atZero_ = 0;
     std::uint8_t atOne_ = 0;
     std::unique_ptr<std::uint8_t[]> steps_;

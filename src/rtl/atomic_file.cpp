@@ -1,12 +1,15 @@
 #include "rtl/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -93,6 +96,29 @@ mode_t NewFileMode() {
     return mode;
 }
 
+// The temporary file's name around the final name: "." before it, "." and mkostemp's six letters
+// and digits after it.
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::string_view kRandomAlphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// flock, again where a signal interrupts it.
+int Lock(int fd, int operation) {
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Whether the path names the file open at fd (not removed, not replaced).
+bool NamesFile(const std::string& path, int fd) {
+    struct stat named {
+    }, open{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 // The template of the temporary file's name for mkostemp: "." + name + ".XXXXXX" in the final
 // file's folder. bounded: no longer than the final name (which the file system takes), the name
 // cut at its end, between two UTF-8 characters.
@@ -176,11 +202,25 @@ void TAtomicFile::Open() {
     committed_ = false;
     const TEndingSignalsBlocked blocked;
     const int slot = TakeSlot();
-    std::string name = TemporaryTemplate(finalPath_, false);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENAMETOOLONG) {
-        name = TemporaryTemplate(finalPath_, true);
+    std::string name;
+    int fd = -1;
+    // The lock is taken once the file exists: a later run that looks for leftovers in between
+    // may take the file for one and remove it, so the name is checked under the lock, and a file
+    // that lost it is made again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryTemplate(finalPath_, false);
         fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0 && errno == ENAMETOOLONG) {
+            name = TemporaryTemplate(finalPath_, true);
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+        }
+        if (fd < 0) break;
+        // A file system without locks (some network ones) refuses it: the file goes unlocked.
+        Lock(fd, LOCK_SH);
+        if (NamesFile(name, fd)) break;
+        ::close(fd);
+        fd = -1;
+        errno = EEXIST;
     }
     if (fd < 0) {
         const int error = errno;
@@ -289,6 +329,71 @@ void SyncFolder(const std::string& folder) {
         Raise(kMsgCannotSyncFolder, error);
     }
     ::close(fd);
+}
+
+bool IsTemporaryFileName(std::string_view entry, std::string_view extension) {
+    // "." + name + extension + "." + the letters, the name possibly empty.
+    const std::size_t fixed = 1 + extension.size() + 1 + kRandomLetters;
+    if (entry.size() < fixed || entry.front() != '.') return false;
+    const std::string_view letters = entry.substr(entry.size() - kRandomLetters);
+    const std::string_view rest = entry.substr(0, entry.size() - kRandomLetters - 1);
+    return entry[entry.size() - kRandomLetters - 1] == '.' &&
+           std::all_of(letters.begin(), letters.end(),
+                       [](char c) { return kRandomAlphabet.find(c) != std::string_view::npos; }) &&
+           rest.ends_with(extension);
+}
+
+namespace {
+
+// Opens a leftover's candidate at path for its lock: a regular file, no link followed. -1 when
+// it cannot be opened or is no regular file.
+int OpenCandidate(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::vector<std::string> LeftoverTemporaryFiles(const std::string& folder,
+                                                std::string_view extension) {
+    std::vector<std::string> leftovers;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return leftovers;
+    const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryFileName(entry->d_name, extension)) continue;
+        const std::string path = prefix + entry->d_name;
+        const int fd = OpenCandidate(path);
+        if (fd < 0) continue;
+        // No process holds it: its writer is gone.
+        if (Lock(fd, LOCK_EX | LOCK_NB) == 0) leftovers.push_back(path);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    std::sort(leftovers.begin(), leftovers.end());
+    return leftovers;
+}
+
+bool RemoveLeftoverTemporaryFile(const std::string& path) {
+    const int fd = OpenCandidate(path);
+    if (fd < 0) return true;  // gone, or no regular file any more
+    if (Lock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;  // a process holds it
+    }
+    // Under the lock, and only the file that was looked at: a writer that made a file of this
+    // name meanwhile waits for the lock and then finds that its name is gone.
+    int error = 0;
+    if (NamesFile(path, fd) && ::unlink(path.c_str()) != 0) error = errno;
+    ::close(fd);
+    if (error != 0) Raise(kMsgCannotRemove, error);
+    return true;
 }
 
 void RemoveTemporaryFiles() noexcept {

@@ -9,7 +9,10 @@
 //
 // The temporary file is named "." + the final name + "." + six random letters and digits
 // (".m42.fits.fM34Sa"); where that name would be too long for the file system, the final name in
-// it is cut at the end so that it is no longer than the final name (".<cut name>.fM34Sa").
+// it is cut at the end so that it is no longer than the final name (".<cut name>.fM34Sa"). While
+// it exists, its TAtomicFile holds a shared lock (flock) on it; a process that is killed outright
+// (SIGKILL, a power cut) cannot remove its file, but its lock goes with it, so that a later run
+// tells such a leftover from a file that another process is writing (LeftoverTemporaryFiles).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/errors.h"
@@ -96,6 +100,24 @@ std::string FolderOf(const std::string& path);
 // Syncs a folder to the disk, so that its entries made before survive a power cut. Raises
 // EOutputError.
 void SyncFolder(const std::string& folder);
+
+// Whether entry, a name in a folder, is one that a TAtomicFile gives the temporary file of a
+// final file whose name ends with extension (".fits"): "." + a name ending with extension + "." +
+// six letters or digits. (The shortened form of a final name too long for the file system, which
+// need not end with the extension, is not taken: nothing but this naming is ever matched.)
+bool IsTemporaryFileName(std::string_view entry, std::string_view extension);
+
+// The temporary files of TAtomicFiles for final names ending with extension that were left in
+// folder by a process that ended without removing them: regular files named as above that no
+// process holds locked. Their paths (folder + "/" + name), sorted; none where the folder cannot
+// be listed.
+std::vector<std::string> LeftoverTemporaryFiles(const std::string& folder,
+                                                std::string_view extension);
+
+// Removes a leftover that LeftoverTemporaryFiles named, unless a process holds it again (then
+// false) or it is gone or another file took its name meanwhile (then true, nothing removed).
+// Raises EOutputError kMsgCannotRemove with the reason when it cannot be removed.
+bool RemoveLeftoverTemporaryFile(const std::string& path);
 
 // Removes the temporary files of every TAtomicFile in progress in this process, for a handler of
 // a signal that ends the process: async-signal-safe. From then on no temporary file is made any

@@ -31,6 +31,40 @@ std::string OutsideTheImage(const std::string& message, int width, int height) {
            ")";
 }
 
+std::string NoPixelsText(std::int32_t dx, std::int32_t dy) {
+    return std::string(kMsgNoPixels) + " (dx " + FormatInt(dx) + ", dy " + FormatInt(dy) + ")";
+}
+
+std::string ArgumentMissing(const std::string& name) {
+    return "Das Argument " + name + " fehlt";
+}
+
+std::string NotAnOption(const std::string& given, const std::string& command, bool looksNegative) {
+    std::string text = Quoted(given) + " ist keine Option von " + command;
+    if (looksNegative) {
+        text += std::string(" (ein Argument, das mit ") + kOpeningQuote + "-" + kClosingQuote +
+                " beginnt, steht nach " + kOpeningQuote + "--" + kClosingQuote + ")";
+    }
+    return text;
+}
+
+std::string ArgumentTooMany(const std::string& given) {
+    return Quoted(given) + " ist ein Argument zu viel";
+}
+
+std::string OptionNeedsValue(const std::string& name) {
+    return "Die Option " + name + " braucht einen Wert";
+}
+
+std::string OptionTwice(const std::string& name) {
+    return "Die Option " + name + " darf nur einmal stehen";
+}
+
+std::string RadiusTooSmall(const std::string& value, double smallest) {
+    return Quoted(value) + " ist zu klein: der Stern l\xE4sst sich erst ab einem Umkreis von " +
+           SignificantText(smallest, 7) + " Pixel anpassen";
+}
+
 std::string Quoted(const std::string& given) {
     return kOpeningQuote + FileNameToCp1252(given) + kClosingQuote;
 }

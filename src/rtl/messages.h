@@ -223,8 +223,7 @@ inline constexpr const char* kOptJsonObject = "ein JSON-Objekt statt beschriftet
 inline constexpr const char* kOptRegion =
     "nur der Bereich von Spalte X0, Zeile Y0 bis Spalte X1, Zeile Y1, die Ecken eingeschlossen";
 inline constexpr const char* kOptRadius =
-    "der Umkreis in Pixeln, in dem der Stern gesucht wird: \xFC"
-    "ber 0 bis 100 (vorgegeben: 10)";
+    "der Umkreis in Pixeln, in dem der Stern gesucht wird: 1 bis 100 (vorgegeben: 10)";
 
 // CLI11's labels in a command's help, the group of the options, the help flag.
 inline constexpr const char* kCliLabelUsage = "Aufruf";
@@ -460,6 +459,34 @@ inline constexpr const char* kMsgRegionFileUnreadable =
 inline constexpr const char* kOptRegions =
     "die Statistik jeder Region der DS9-Regionsdatei (Bildkoordinaten), eine Zeile je Region "
     "als CSV, mit --json ein JSON-Array";
+// ---- The image core and korimo-cli: images without pixels, usage errors, leftover files ---------
+
+// The statistics of an image whose size has no pixels: "Das Bild hat keine Pixel (dx -6, dy 5)",
+// the header's size as it stands.
+std::string NoPixelsText(std::int32_t dx, std::int32_t dy);
+
+// korimo-cli's usage errors, each naming the argument or option: "Das Argument Y fehlt",
+// "„-x“ ist keine Option von stats", with a hint where it looks like a negative number,
+// "„3“ ist ein Argument zu viel", "Die Option --radius braucht einen Wert", "Die Option --size
+// darf nur einmal stehen". The names of arguments and options are ASCII or UTF-8 as given.
+std::string ArgumentMissing(const std::string& name);
+std::string NotAnOption(const std::string& given, const std::string& command, bool looksNegative);
+std::string ArgumentTooMany(const std::string& given);
+std::string OptionNeedsValue(const std::string& name);
+std::string OptionTwice(const std::string& name);
+// Temporary files that an interrupted run of korimo-cli fits or png left in an output folder: the
+// note after each one's path, and what --clean says and does.
+inline constexpr const char* kMsgLeftover =
+    "tempor\xE4re Datei eines abgebrochenen Laufs (--clean entfernt sie)";
+inline constexpr const char* kMsgLeftoverRemoved =
+    "tempor\xE4re Datei eines abgebrochenen Laufs entfernt";
+inline constexpr const char* kMsgCannotRemove = "Die tempor\xE4re Datei kann nicht entfernt werden";
+inline constexpr const char* kOptClean =
+    "tempor\xE4re Dateien abgebrochener L\xE4ufe in den Zielordnern entfernen";
+
+// A star's radius below the smallest whose square and annulus hold enough pixels for the fit:
+// "„0.5“ ist zu klein: der Stern lässt sich erst ab einem Umkreis von 1 Pixel anpassen".
+std::string RadiusTooSmall(const std::string& value, double smallest);
 
 // ---- korimo-thumbnailer -------------------------------------------------------------------------
 

@@ -326,6 +326,75 @@ TEST(Cli, SampleWritesDemoFilesThatAllView) {
     EXPECT_GE(others, 2);
 }
 
+// Every usage error is told in German and names the argument or option it is about; CLI11's own
+// English never shows. The command's help follows, on standard error, with exit status 2.
+TEST(Cli, UsageErrorsAreGermanAndNameTheArgumentOrOption) {
+    const std::string negative =
+        " ist keine Option von star (ein Argument, das mit \xE2\x80\x9E-\xE2\x80\x9C beginnt, "
+        "steht nach \xE2\x80\x9E--\xE2\x80\x9C)";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"star", "f.oes"}, "Das Argument X fehlt"},
+        {{"star", "f.oes", "3"}, "Das Argument Y fehlt"},
+        {{"stats"}, "Das Argument DATEI fehlt"},
+        {{"fits"}, "Das Argument PFAD fehlt"},
+        {{"star", "f.oes", "-inf", "10"}, "\xE2\x80\x9E-inf\xE2\x80\x9C" + negative},
+        {{"star", "f.oes", "-.5", "10"}, "\xE2\x80\x9E-.5\xE2\x80\x9C" + negative},
+        {{"star", "f.oes", "1", "2", "3"},
+         "\xE2\x80\x9E"
+         "3\xE2\x80\x9C ist ein Argument zu viel"},
+        {{"stats", "--bogus", "f.oes"},
+         "\xE2\x80\x9E--bogus\xE2\x80\x9C ist keine Option von stats"},
+        {{"stats", "-x", "f.oes"}, "\xE2\x80\x9E-x\xE2\x80\x9C ist keine Option von stats"},
+        {{"star", "f.oes", "1", "2", "--radius"}, "Die Option --radius braucht einen Wert"},
+        {{"fits", "-j"}, "Die Option --jobs braucht einen Wert"},
+        {{"png", "--size", "5", "--size", "6", "f.oes"},
+         "Die Option --size darf nur einmal stehen"},
+        {{"--json"}, "\xE2\x80\x9E--json\xE2\x80\x9C ist keine Option von korimo-cli"},
+        // A radius too small for the fit's square and annulus says so.
+        {{"star", "--radius", "0.5", "f.oes", "1", "1"},
+         "--radius: \xE2\x80\x9E"
+         "0.5\xE2\x80\x9C ist zu klein: der Stern l\xC3\xA4sst sich "
+         "erst ab einem Umkreis von 1 Pixel anpassen"},
+        {{"star", "--radius", "0", "f.oes", "1", "1"},
+         "--radius: \xE2\x80\x9E"
+         "0\xE2\x80\x9C ist keine Zahl \xC3\xBC"
+         "ber 0 bis 100"},
+    };
+    for (const auto& c : cases) {
+        TTempDir dir;
+        const TRun run = RunCli(dir, c.args);
+        std::string command;
+        for (const auto& a : c.args) command += a + " ";
+        EXPECT_EQ(run.Status, 2) << command;
+        EXPECT_EQ(run.Out, "") << command;
+        EXPECT_TRUE(run.Err.starts_with("korimo-cli: " + c.message + "\n\n")) << command << run.Err;
+        EXPECT_NE(run.Err.find("Aufruf: korimo-cli"), std::string::npos) << command;
+        for (const char* english : {"required", "expected", "missing", "received", "Falscher"}) {
+            EXPECT_EQ(run.Err.find(english), std::string::npos) << command << run.Err;
+        }
+    }
+}
+
+// korimo-make-oes, the scripts' image maker, prints its usage on standard output when asked.
+TEST(MakeOes, HelpPrintsTheUsageOnStandardOutput) {
+    TTempDir dir;
+    for (const char* help : {"--help", "-h"}) {
+        const TRun run =
+            korimo::testing::RunInLocale(KORIMO_MAKE_OES, {help}, dir.Path().string(), "C");
+        EXPECT_EQ(run.Status, 0) << help;
+        EXPECT_TRUE(run.Out.starts_with("usage: korimo-make-oes ")) << help << run.Out;
+        EXPECT_EQ(run.Err, "") << help;
+    }
+    const TRun wrong =
+        korimo::testing::RunInLocale(KORIMO_MAKE_OES, {"x"}, dir.Path().string(), "C");
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_EQ(wrong.Out, "");
+    EXPECT_TRUE(wrong.Err.starts_with("usage: korimo-make-oes ")) << wrong.Err;
+}
+
 TEST(Cli, HelpPrintsTheUsage) {
     TTempDir dir;
     const TRun run = RunCli(dir, {"--help"});
@@ -334,7 +403,7 @@ TEST(Cli, HelpPrintsTheUsage) {
     // A line for every command, made from the command table with its options.
     for (const std::string line :
          {"\n  kind DATEI...  ", "\n  preview DATEI AUSGABE.bmp\n",
-          "\n  png [-r] [-o ORDNER] [--force] [-j N] [--size N] PFAD...\n",
+          "\n  png [-r] [-o ORDNER] [--force] [--clean] [-j N] [--size N] PFAD...\n",
           "\n  catalog [--json] [-r] [-j N] PFAD...\n",
           "\n  stats [--json] [--region X0,Y0,X1,Y1] [--regions DATEI.reg] DATEI\n",
           "\n  star [--json] [--radius R] DATEI X Y\n", "\n  --version  "}) {

@@ -241,6 +241,48 @@ TEST(ExportCli, AnExistingOutputIsKeptWithoutForce) {
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"a.fits", "a.oes"}));
 }
 
+// A run killed outright (kill -9) leaves its temporary files, of its own naming, in the output
+// folders. A later run into those folders names each one on standard error and goes on; with
+// --clean it removes them. Files of another naming or extension are left alone.
+TEST(ExportCli, LeftoversOfAnInterruptedRunAreNamedAndRemovedWithClean) {
+    TTempDir dir;
+    const std::string archive = dir.File("archiv");
+    std::filesystem::create_directories(archive + "/sub");
+    WriteImage(archive + "/a.oes", 1);
+    WriteImage(archive + "/sub/b.oes", 2);
+    const std::vector<std::string> fitsLeftovers = {archive + "/.a.fits.Ab12Cd",
+                                                    archive + "/sub/.alt.fits.Zz99zZ"};
+    for (const std::string& path : fitsLeftovers) WriteFile(path, std::string(1 << 20, 'x'));
+    const std::string pngLeftover = archive + "/.a.png.Pp00pP";
+    WriteFile(pngLeftover, std::string("x"));
+    const std::vector<std::string> others = {archive + "/.a.fits.Ab12C", archive + "/a.fits.Ab12Cd",
+                                             archive + "/.a.fits.Ab_2Cd"};
+    for (const std::string& path : others) WriteFile(path, std::string("mine"));
+
+    const std::string note = ": tempor\xC3\xA4re Datei eines abgebrochenen Laufs";
+    const TRun named = RunCli(dir, {"fits", "-r", archive}, kFixedDate);
+    EXPECT_EQ(named.Status, 0) << named.Err;
+    EXPECT_EQ(named.Err, fitsLeftovers[0] + note + " (--clean entfernt sie)\n" + fitsLeftovers[1] +
+                             note + " (--clean entfernt sie)\n");
+    for (const std::string& path : fitsLeftovers) EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(IsFits(archive + "/a.fits"));
+
+    const TRun cleaned = RunCli(dir, {"fits", "-r", "--force", "--clean", archive}, kFixedDate);
+    EXPECT_EQ(cleaned.Status, 0) << cleaned.Err;
+    EXPECT_EQ(cleaned.Err,
+              fitsLeftovers[0] + note + " entfernt\n" + fitsLeftovers[1] + note + " entfernt\n");
+    for (const std::string& path : fitsLeftovers) EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(pngLeftover));
+    for (const std::string& path : others) EXPECT_EQ(Text(ReadFile(path)), "mine") << path;
+
+    const TRun png = RunCli(dir, {"png", "--clean", archive});
+    EXPECT_EQ(png.Status, 0) << png.Err;
+    EXPECT_EQ(png.Err, pngLeftover + note + " entfernt\n");
+    EXPECT_FALSE(std::filesystem::exists(pngLeftover));
+    for (const std::string& path : others) EXPECT_EQ(Text(ReadFile(path)), "mine") << path;
+    EXPECT_EQ(RunCli(dir, {"fits", "-r", "--force", archive}, kFixedDate).Err, "");
+}
+
 TEST(ExportCli, InputsThatWouldShareAnOutputAreReported) {
     TTempDir dir;
     WriteImage(dir.File("m42.krm"), 1);

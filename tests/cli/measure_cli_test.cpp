@@ -394,12 +394,22 @@ TEST(MeasureCli, FailuresAndWrongUsageSayWhyInGerman) {
          sky,
          2,
          "korimo-cli: Der Bereich liegt" + outside},
+        // An image whose size has no pixels: the file's fault, whatever the region.
+        {"an image without pixels, a negative dx",
+         {"stats", "%"},
+         korimo::testing::OESFileBytes(MakeHeader(-6, 5, 9), {}),
+         1,
+         "Das Bild hat keine Pixel (dx -6, dy 5).\n"},
+        {"an image without pixels, dy with bit 15 set",
+         {"stats", "--json", "%"},
+         korimo::testing::OESFileBytes(MakeHeader(6, 0x8005, 32), {}),
+         1,
+         "Das Bild hat keine Pixel (dx 6, dy 32773).\n"},
         {"a region of an image without pixels",
          {"stats", "--region", "1,1,1,1", "%"},
          korimo::testing::OESFileBytes(MakeHeader(0, 0, 9), {}),
-         2,
-         "korimo-cli: Der Bereich liegt au\xC3\x9F"
-         "erhalb des Bildes (das Bild hat keine Pixel)\n"},
+         1,
+         "Das Bild hat keine Pixel (dx 0, dy 0).\n"},
         // Wrong usage on the command line: the command's help follows.
         {"a region of three numbers",
          {"stats", "--region", "1,2,3", "%"},
@@ -460,8 +470,13 @@ TEST(MeasureCli, FailuresAndWrongUsageSayWhyInGerman) {
          "100.5\xE2\x80\x9C ist keine Zahl \xC3\xBC"
          "ber 0 bis 100",
          true},
-        {"a missing coordinate", {"star", "%", "3"}, sky, 2, "korimo-cli: Falscher Aufruf (", true},
-        {"no file", {"stats"}, sky, 2, "korimo-cli: Falscher Aufruf (", true},
+        {"a missing coordinate",
+         {"star", "%", "3"},
+         sky,
+         2,
+         "korimo-cli: Das Argument Y fehlt",
+         true},
+        {"no file", {"stats"}, sky, 2, "korimo-cli: Das Argument DATEI fehlt", true},
     };
     for (const TFailure& c : cases) {
         TTempDir dir;

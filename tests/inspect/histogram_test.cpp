@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -109,7 +110,56 @@ INSTANTIATE_TEST_SUITE_P(
                        {2, 2, 0, 2},
                        1,
                        1},
-        THistogramCase{"Typ34_one_value", 34, {2, 2, 3}, {2, 2}, 10, 1.5, 1, {2}, 0, 1}),
+        // Float images of whole numbers are binned as the integer types: no comb of bins that
+        // hold one value more than their neighbours.
+        THistogramCase{"Typ34_one_value", 34, {2, 2, 3}, {2, 2}, 10, 2, 1, {2}, 0, 1},
+        THistogramCase{
+            "Typ34_one_fractional_value", 34, {2.5, 2.5, 3, 1.9}, {2.5, 2.5}, 10, 2, 1, {3}, 1, 0},
+        THistogramCase{"Typ32_whole_numbers_two_a_bin_not_a_comb",
+                       32,
+                       [] {
+                           std::vector<double> v(300);
+                           std::iota(v.begin(), v.end(), -100.0);  // -100..199
+                           return v;
+                       }(),
+                       {-100, 199},
+                       200,
+                       -100,
+                       2,
+                       std::vector<std::int64_t>(150, 2),
+                       0,
+                       0},
+        // Ranges far beyond any value: no integer conversion that overflows, no infinite bin.
+        THistogramCase{"Typ9_range_of_plus_minus_1e19",
+                       9,
+                       {-32768, 0, 32767},
+                       {-1e19, 1e19},
+                       2,
+                       -1e19,
+                       1e19,
+                       {1, 2},
+                       0,
+                       0},
+        THistogramCase{"Typ32_whole_numbers_in_a_range_of_plus_minus_1e308",
+                       32,
+                       {-1, 0, 1},
+                       {-1e308, 1e308},
+                       4,
+                       -0x1p1022,
+                       0x1p1021,
+                       {0, 0, 3, 0},
+                       0,
+                       0},
+        THistogramCase{"Typ32_infinite_and_not_a_number_range",
+                       32,
+                       {-1.5, 0.5, 7.25},
+                       {kNaN, kInf},
+                       2,
+                       0,
+                       0x1p1021,
+                       {2, 0},
+                       1,
+                       0}),
     [](const auto& row) { return row.param.name; });
 
 TEST(HistogramRange, HalfTheCutsDistanceBeyondThemWithinTheValues) {
@@ -127,12 +177,43 @@ TEST(HistogramRange, HalfTheCutsDistanceBeyondThemWithinTheValues) {
         {"near the ends", {10, 95}, {0, 100}},
         {"beyond the values", {-20, 150}, {-20, 150}},
         {"reversed", {60, 40}, {30, 70}},
+        // Equal cuts, and cuts beside the values: the values are shown, not one bar or none.
+        {"equal cuts inside", {50, 50}, {0, 100}},
+        {"equal cuts above", {200, 200}, {0, 200}},
+        {"cuts below all values", {-50, -40}, {-50, 100}},
+        // Any cuts: a finite range whose width is finite too.
+        {"far beyond", {-1e308, 1e308}, {-0x1p1022, 0x1p1022}},
+        {"infinite", {-kInf, kInf}, {-0x1p1022, 0x1p1022}},
+        {"not a number", {kNaN, 10}, {0, 15}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TCuts r = korimo::inspect::HistogramRange(values, c.cuts);
         EXPECT_EQ(r.low, c.expected.low);
         EXPECT_EQ(r.high, c.expected.high);
+    }
+}
+
+// An image whose cuts lie beside all its values (the preview's range of an image of negative values
+// only is 0 and 0, where its samples stand) shows all its values in its histogram, and equal cuts
+// inside the values show them in many bins.
+TEST(HistogramRange, ShowsEveryValueAtCutsBesideThemAndAtEqualCuts) {
+    std::vector<double> negative;
+    for (int v = -500; v <= -10; v += 7) negative.push_back(v);
+    const auto image = ImageOf(9, static_cast<int>(negative.size()), 1, negative);
+    const TOrderedValues values(image, image.Whole());
+    const TCuts preview = korimo::inspect::PreviewCuts(image.Header(), {0, 0});
+    ASSERT_EQ(preview.low, 0);
+    ASSERT_EQ(preview.high, 0);
+    for (const TCuts cuts : {preview, TCuts{-300, -300}, TCuts{10, 20}}) {
+        const THistogram h =
+            ComputeHistogram(values, korimo::inspect::HistogramRange(values, cuts), 64);
+        EXPECT_EQ(std::accumulate(h.counts.begin(), h.counts.end(), std::int64_t{0}),
+                  values.Count())
+            << cuts.low << " " << cuts.high;
+        EXPECT_GT(std::count_if(h.counts.begin(), h.counts.end(), [](auto n) { return n > 0; }), 32)
+            << cuts.low << " " << cuts.high;
+        EXPECT_LT(h.low, h.High());
     }
 }
 

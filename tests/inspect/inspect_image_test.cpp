@@ -6,8 +6,13 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "inspect/cuts.h"
+#include "inspect/order_statistics.h"
 #include "inspect/renderer.h"
+#include "inspect/stretch.h"
 #include "oes_fixture.h"
 #include "rtl/errors.h"
 
@@ -57,6 +62,60 @@ TEST(OpenInspectImage, OpensWhatTheReaderCannotConvert) {
     korimo::inspect::TRendered out;
     korimo::inspect::RenderViewport(image.raw, image.pyramid, mapping, {0.5, 0.5, 1, 2, 1, 0}, out);
     EXPECT_EQ(out.indices, (std::vector<std::uint8_t>{255, 255}));
+}
+
+// An image of one value, of any size down to one pixel, is shown mid-grey by every cut rule and
+// curve (not black like an empty frame): every rule gives equal cuts at the value, and a value at
+// equal cuts is the middle grey. Also where the preview's one sample would not hold the value at
+// its start (a float, a Typ 9 value below 0 or of 32767).
+TEST(OpenInspectImage, AnImageOfOneValueIsShownMidGreyByEveryRule) {
+    const struct {
+        std::int32_t typ;
+        double value;
+    } values[] = {{4, 77},        {9, 1000},   {9, -5},     {9, 32767},
+                  {32, 123.456f}, {34, 1e-3f}, {32, -7.25f}};
+    for (const auto& v : values) {
+        for (const auto& [width, height] : {std::pair{1, 1}, std::pair{40, 30}}) {
+            const std::string what = "Typ " + std::to_string(v.typ) + " of " +
+                                     std::to_string(v.value) + ", " + std::to_string(width) +
+                                     " x " + std::to_string(height);
+            const t::TTempDir dir;
+            const auto n = static_cast<std::size_t>(width * height);
+            std::vector<std::uint8_t> pixels;
+            if (v.typ == 4) {
+                pixels.assign(n, static_cast<std::uint8_t>(v.value));
+            } else if (v.typ == 9) {
+                pixels = t::Bytes16(std::vector<int>(n, static_cast<int>(v.value)));
+            } else {
+                pixels = t::BytesFloat(std::vector<float>(n, static_cast<float>(v.value)));
+            }
+            auto header = t::MakeHeader(width, height, v.typ);
+            header.Maximum = header.Minimum = static_cast<float>(v.value);
+            const auto path = t::WriteOESFile(dir, "one.oes", header, pixels);
+            TInspectImage image;
+            ASSERT_TRUE(OpenInspectImage(path, image)) << what;
+            const korimo::inspect::TOrderedValues counted(image.raw, image.raw.Whole());
+            const korimo::inspect::TCuts rules[] = {
+                image.FirstCuts(), korimo::inspect::MinMaxCuts(counted),
+                korimo::inspect::ZScaleCuts(image.raw, image.raw.Whole()),
+                korimo::inspect::PercentileCuts(counted, 99.5),
+                korimo::inspect::PercentileCuts(counted, 99.9)};
+            for (const auto& cuts : rules) {
+                for (const auto curve :
+                     {korimo::inspect::TCurve::Linear, korimo::inspect::TCurve::Log}) {
+                    korimo::inspect::TGreyMapping mapping({cuts, curve, false});
+                    mapping.BuildRawTable(v.typ);
+                    korimo::inspect::TRendered out;
+                    korimo::inspect::RenderViewport(image.raw, image.pyramid, mapping,
+                                                    {0.5, 0.5, 1, width, height, 0}, out);
+                    for (const std::uint8_t index : out.indices) {
+                        ASSERT_EQ(index, korimo::inspect::kMiddleLevel)
+                            << what << ", cuts " << cuts.low << " " << cuts.high;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // What the main window's view has read, with the pixels kept, makes the window's image without

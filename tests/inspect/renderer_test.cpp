@@ -117,6 +117,42 @@ TEST(Renderer, ShowsBlockMeansWhenReducedByPowersOfTwo) {
     }
 }
 
+// Values near the largest float, with and without a value that is not finite among them, give the
+// grey of their mean at every zoom below 1:1: the sums neither overflow to the non-finite colour
+// nor turn into the white of a wrong level.
+TEST(Renderer, ShowsMeansOfValuesNearTheLargestFloat) {
+    const int w = 64, h = 40;
+    const double largest = std::numeric_limits<float>::max();
+    std::vector<double> values(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = (i % 2 == 0 ? 0.99 : 0.97) * largest;
+    std::vector<double> negative(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) negative[i] = -values[i];
+    std::vector<double> withNaN = values;
+    withNaN[5] = kNaN;
+    const TStretch stretch{{-largest, largest}, TCurve::Linear, false};
+    const int bright = GreyIndex(stretch, 0.98 * largest);
+    const int dark = GreyIndex(stretch, -0.98 * largest);
+    struct TCase {
+        const char* name;
+        const std::vector<double>& values;
+        int level;
+    };
+    for (const TCase& c : {TCase{"positive", values, bright}, TCase{"negative", negative, dark},
+                           TCase{"one not a number", withNaN, bright}}) {
+        const TRawImage image = ImageOf(32, w, h, c.values);
+        for (const double zoom : {0.7, 0.5, 0.3, 1.0 / 8, 1.0 / 32}) {
+            const TRendered out = Render(image, stretch, {0.5, 0.5, zoom, 40, 30, 0});
+            for (int j = out.shownY0; j < out.shownY1; ++j) {
+                for (int i = out.shownX0; i < out.shownX1; ++i) {
+                    ASSERT_NEAR(At(out, i, j), c.level, 1)
+                        << c.name << ", zoom " << zoom << " at " << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
 // The exact mean of what a device pixel covers, each pixel weighted by the part covered.
 double AreaMean(const TRawImage& image, const TViewport& v, int i, int j) {
     const double ax = std::max(v.originX + i / v.zoom, 0.5);

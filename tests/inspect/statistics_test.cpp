@@ -13,6 +13,8 @@
 #include "images.h"
 #include "inspect/cuts.h"
 #include "inspect/inspect_texts.h"
+#include "oes_fixture.h"
+#include "rtl/messages.h"
 
 namespace {
 
@@ -158,6 +160,106 @@ TEST(RegionStatistics, AreThoseOfThePixelsInTheImageAndNoneIsWrongInput) {
     }
 }
 
+// The median of |v - centre| of float values, whether the values near the middle are listed and
+// sorted at once or narrowed first by passes of counting (a list limit of 0 narrows down to a
+// single value), equals the sorted model's, for centres that are floats, doubles between two
+// floats and values far off.
+TEST(MedianDeviation, IsTheSortedModelsWhetherListedOrNarrowed) {
+    struct TCase {
+        const char* name;
+        int width, height;
+        std::vector<double> values;
+    };
+    std::vector<double> ties(40 * 30, 1.0);
+    for (std::size_t i = 0; i < ties.size(); i += 2) ties[i] = std::nextafter(1.0f, 2.0f);
+    for (std::size_t i = 0; i < ties.size(); i += 7) ties[i] = -1.0;
+    std::vector<double> two(30 * 20, 2.0);
+    for (std::size_t i = 0; i < two.size() / 2; ++i) two[i] = 3.0;
+    const TCase cases[] = {
+        {"many magnitudes and non-finite values", 30, 20, WildFloats(600, 21)},
+        {"neighbouring floats and their negatives", 40, 30, ties},
+        {"two values, half each", 30, 20, two},
+        {"one value", 9, 9, std::vector<double>(81, -5.5)},
+        {"noise on a high level", 50, 40, korimo::inspect::testing::Noise(50, 40, 1e6, 3, 22)},
+        {"one value and a few others", 20, 20,
+         [] {
+             std::vector<double> v(400, 0.0);
+             v[3] = 1e-40;
+             v[5] = -3e38;
+             v[7] = 1;
+             return v;
+         }()},
+    };
+    for (const TCase& c : cases) {
+        const TRawImage image = ImageOf(32, c.width, c.height, c.values);
+        const korimo::inspect::TOrderedValues values(image, image.Whole());
+        std::vector<double> finite;
+        for (const double v : c.values) {
+            if (std::isfinite(v)) finite.push_back(static_cast<float>(v));
+        }
+        std::sort(finite.begin(), finite.end());
+        const double median = values.Median();
+        const double centres[] = {median, std::nextafter(median, kInf), 0.0, 1e30,
+                                  (finite.front() + finite.back()) / 2};
+        for (const double centre : centres) {
+            std::vector<double> d;
+            for (const double v : finite) d.push_back(std::fabs(v - centre));
+            std::sort(d.begin(), d.end());
+            const std::size_t n = d.size();
+            const double want = n % 2 == 1 ? d[n / 2] : (d[n / 2 - 1] + d[n / 2]) / 2;
+            for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{1}, std::int64_t{5},
+                                             korimo::inspect::TOrderedValues::kListLimit}) {
+                EXPECT_EQ(values.Spread(centre, limit).medianAbsoluteDeviation, want)
+                    << c.name << ", centre " << centre << ", list limit " << limit;
+            }
+        }
+    }
+}
+
+// An image whose size has no pixels has no statistics, asked for as a whole or by any region: one
+// error that names its size, not a count of 0 here and a region outside the image there.
+TEST(Statistics, OfAnImageWithoutPixelsAreRefusedNamingItsSize) {
+    struct TCase {
+        const char* name;
+        std::int32_t dx, dy;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"a negative dx", -6, 5, "Das Bild hat keine Pixel (dx -6, dy 5)"},
+        {"dy with bit 15 set", 6, 0x8005, "Das Bild hat keine Pixel (dx 6, dy 32773)"},
+        {"dx of 65536, whose low 16 bits are 0", 65536, 5,
+         "Das Bild hat keine Pixel (dx 65536, dy 5)"},
+        {"no size", 0, 0, "Das Bild hat keine Pixel (dx 0, dy 0)"},
+    };
+    for (const TCase& c : cases) {
+        TRawImage image;
+        ASSERT_TRUE(korimo::inspect::RawImageFromBytes(
+            korimo::testing::OESFileBytes(korimo::testing::MakeHeader(c.dx, c.dy, 9), {}), image))
+            << c.name;
+        ASSERT_EQ(image.Pixels(), 0) << c.name;
+        const auto refused = [&](auto compute) {
+            try {
+                compute();
+            } catch (const korimo::inspect::EOutsideImage&) {
+                return std::string("outside the image");
+            } catch (const korimo::inspect::EMeasurement& e) {
+                return e.Message();
+            }
+            return std::string("no error");
+        };
+        EXPECT_EQ(refused([&] { ComputeStatistics(image, image.Whole()); }), c.message) << c.name;
+        EXPECT_EQ(refused([&] { ComputeStatistics(image, {1, 1, 3, 3}); }), c.message) << c.name;
+        EXPECT_EQ(refused([&] {
+                      korimo::inspect::ComputeRegionStatistics(image, {1, 1, 1, 1});
+                  }),
+                  c.message)
+            << c.name;
+        // The window's own count of the values stays a count of none.
+        EXPECT_EQ(ComputeStatistics(korimo::inspect::TOrderedValues(image, image.Whole())).count,
+                  0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Statistics,
     ::testing::Values(
@@ -232,6 +334,26 @@ INSTANTIATE_TEST_SUITE_P(
                        return v;
                    },
                    {1, 1, 10, 10}},
+        // A million values and more in the bucket of the middle deviation: narrowed by passes
+        // of counting instead of a list of them all.
+        TStatsCase{"Typ32_one_value_over_a_large_image",
+                   32,
+                   1100,
+                   1000,
+                   [] { return std::vector<double>(1100 * 1000, 1000.0); },
+                   {1, 1, 1100, 1000}},
+        TStatsCase{"Typ32_two_thirds_zeros",
+                   32,
+                   1100,
+                   1000,
+                   [] {
+                       auto v = korimo::inspect::testing::Noise(1100, 1000, 500, 40, 14);
+                       for (std::size_t i = 0; i < v.size(); ++i) {
+                           if (i % 3 != 0) v[i] = 0.0;
+                       }
+                       return v;
+                   },
+                   {1, 1, 1100, 1000}},
         TStatsCase{"Typ34_nothing_finite",
                    34,
                    2,

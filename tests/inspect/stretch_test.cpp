@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -60,11 +61,84 @@ TEST(GreyIndex, NormalisesClipsQuantisesAndInverts) {
     EXPECT_EQ(GreyIndex(inverted, 0), 254);
     EXPECT_EQ(GreyIndex(inverted, 1000), 0);
     EXPECT_EQ(GreyIndex(inverted, std::nan("")), 255);
-    // Falling cuts: a ramp the other way; equal cuts: a step above the cut.
+    // Falling cuts: a ramp the other way; equal cuts: a step from black to white with the middle
+    // grey at the cut, inverted too, so an image of one value is shown mid-grey.
     EXPECT_EQ(GreyIndex({{355, 100}, TCurve::Linear, false}, 100), 254);
     EXPECT_EQ(GreyIndex({{355, 100}, TCurve::Linear, false}, 354), 1);
-    EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Linear, false}, 7), 0);
+    EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Linear, false}, 6.999), 0);
+    EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Linear, false}, 7), 127);
+    EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Log, true}, 7), 127);
     EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Linear, false}, 7.001), 254);
+    EXPECT_EQ(GreyIndex({{7, 7}, TCurve::Linear, true}, 7.001), 0);
+}
+
+// Any cuts give a picture: the mapping is made without an error for cuts of any size, distance
+// and order, infinite and not-a-number ones included (a cut that is not a number counts as 0, an
+// infinite one as the largest double of its sign), and gives GreyIndex's level, which rises with
+// the value for rising cuts and falls for falling ones. The values given are where each pair of
+// cuts puts them.
+TEST(GreyMapping, TakesAnyCuts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double floatMax = std::numeric_limits<float>::max();
+    struct TCase {
+        const char* name;
+        double low, high;
+        double value;
+        int level;  // linear, not inverted
+    };
+    const TCase cases[] = {
+        {"-1e308 and 1e308: 0 in the middle", -1e308, 1e308, 0, 127},
+        {"-1e308 and 1e308: 5e307 three quarters up", -1e308, 1e308, 5e307, 191},
+        {"the largest doubles: 0 in the middle", -max, max, 0, 127},
+        {"the largest floats: 0 in the middle", -floatMax, floatMax, 0, 127},
+        {"the largest floats: the largest float white", -floatMax, floatMax, floatMax, 254},
+        {"infinite: as the largest doubles", -inf, inf, 0, 127},
+        {"infinite low, finite high", -inf, 10, 10, 254},
+        {"not a number: as 0", nan, 10, 5, 127},
+        {"both not a number: equal cuts at 0", nan, nan, 0, 127},
+        {"subnormal: 0 black", 0, tiny, 0, 0},
+        {"subnormal: the cut white", 0, tiny, tiny, 254},
+        {"two subnormals: between them", tiny, 5 * tiny, 3 * tiny, 127},
+        {"reversed huge", 1e308, -1e308, -5e307, 191},
+        {"equal huge: at the cut", 1e308, 1e308, 1e308, 127},
+        {"equal huge: below", 1e308, 1e308, 1e307, 0},
+    };
+    for (const TCase& c : cases) {
+        for (const TCurve curve : {TCurve::Linear, TCurve::Sqrt, TCurve::Log, TCurve::Asinh}) {
+            for (const bool invert : {false, true}) {
+                const TStretch stretch{{c.low, c.high}, curve, invert};
+                std::optional<TGreyMapping> mapping;
+                ASSERT_NO_THROW(mapping.emplace(stretch)) << c.name;
+                mapping->BuildRawTable(9);
+                if (curve == TCurve::Linear) {
+                    EXPECT_EQ(GreyIndex(stretch, c.value), invert ? 254 - c.level : c.level)
+                        << c.name;
+                }
+                // Across the whole range of doubles: GreyIndex's levels, in order.
+                const double values[] = {-max, -1e300,   -floatMax, -1e10, -1,       -tiny, 0,
+                                         tiny, 3 * tiny, 1,         1e10,  floatMax, 1e300, max};
+                int previous = -1;
+                const bool falling =
+                    std::isfinite(c.low) && std::isfinite(c.high) && c.low > c.high;
+                for (const double v : values) {
+                    const int level = mapping->Index(v);
+                    ASSERT_EQ(level, GreyIndex(stretch, v)) << c.name << " at " << v;
+                    ASSERT_LE(level, 254) << c.name;
+                    const int rising = invert != falling ? 254 - level : level;
+                    ASSERT_GE(rising, previous) << c.name << " at " << v;
+                    previous = rising;
+                }
+                for (int v = -32768; v < 32768; v += 97) {
+                    ASSERT_EQ(mapping->RawTable()[static_cast<std::size_t>(v + 32768)],
+                              GreyIndex(stretch, v))
+                        << c.name;
+                }
+            }
+        }
+    }
 }
 
 // The table-driven mapping gives GreyIndex's result for every value, also right at the changes of

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -361,6 +362,92 @@ TEST(AtomicFile, AnEndingSignalRemovesTheTemporaryFilesAndEndsTheProcessBySignal
             << signal;
         EXPECT_TRUE(Entries(dir).empty()) << signal;
     }
+}
+
+// The names of temporary files: "." + a final name ending with the extension + "." + six letters or
+// digits, nothing else.
+TEST(AtomicFile, TemporaryFileNamesAreMatchedExactly) {
+    using korimo::rtl::IsTemporaryFileName;
+    const struct {
+        const char* entry;
+        bool temporary;
+    } cases[] = {
+        {".m42.fits.fM34Sa", true},   {".m 42 \xC3\xA4.fits.000000", true},
+        {"..fits.zzzzzz", true},      {"m42.fits.fM34Sa", false},  // not hidden
+        {".m42.fits.fM34S", false},                                // five letters
+        {".m42.fits.fM34Sab", false},                              // seven
+        {".m42.fits.fM-4Sa", false},                               // not a letter or digit
+        {".m42.fits_fM34Sa", false},                               // no dot before the letters
+        {".m42.png.fM34Sa", false},                                // another extension
+        {".m42.fitsfM34Sa", false},   {".fits.fM34Sa", false},     // the dot of the name missing
+        {".m42.fits", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTemporaryFileName(c.entry, ".fits"), c.temporary) << c.entry;
+    }
+    EXPECT_TRUE(IsTemporaryFileName(".m42.png.fM34Sa", ".png"));
+}
+
+// A writer killed outright (SIGKILL) leaves its temporary file; a later look at the folder finds
+// it, and only it: not the file of a writer that is alive, nor names, links and folders that are
+// not of the naming. Removing it leaves the others, and the live writer commits as ever.
+TEST(AtomicFile, TheLeftoverOfAKilledWriterIsFoundAndRemovedAndNothingElse) {
+    TTempDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TAtomicFile file(dir.File("m42.fits"));
+        file.Open();
+        const std::string block(1 << 20, 'x');
+        file.Write(block.data(), block.size());
+        const char done = 1;
+        (void)!::write(ready[1], &done, 1);
+        for (;;) ::pause();
+    }
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const std::vector<std::string> left = Entries(dir);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string leftover = dir.File(left[0]);
+
+    TAtomicFile live(dir.File("m13.fits"));
+    live.Open();
+    WriteText(live, "SIMPLE");
+    const std::vector<std::string> decoys = {".m42.fits.AbC12", "m42.fits.AbC123",
+                                             ".m42.fits.Ab-123", ".m42.png.AbC123",
+                                             ".m42.fits.AbC1234"};
+    for (const std::string& name : decoys) WriteFile(dir.File(name), std::string("x"));
+    std::filesystem::create_symlink(dir.File(decoys[0]), dir.File(".link.fits.Link00"));
+    std::filesystem::create_directory(dir.File(".folder.fits.Dir000"));
+
+    EXPECT_EQ(korimo::rtl::LeftoverTemporaryFiles(dir.Path().string(), ".fits"),
+              std::vector<std::string>{leftover});
+    // Of the PNG naming, a file that no process holds (made here as a decoy for the FITS one).
+    EXPECT_EQ(korimo::rtl::LeftoverTemporaryFiles(dir.Path().string(), ".png"),
+              std::vector<std::string>{dir.File(".m42.png.AbC123")});
+    EXPECT_TRUE(korimo::rtl::RemoveLeftoverTemporaryFile(leftover));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(Entries(dir).size(), decoys.size() + 3)
+        << "the decoys, the link, the folder, the live file";
+    EXPECT_TRUE(korimo::rtl::LeftoverTemporaryFiles(dir.Path().string(), ".fits").empty());
+    // The live writer's file is held: not taken for a leftover, not removed when asked.
+    std::string held;
+    for (const std::string& name : Entries(dir)) {
+        if (name.starts_with(".m13.fits.")) held = dir.File(name);
+    }
+    ASSERT_FALSE(held.empty());
+    EXPECT_FALSE(korimo::rtl::RemoveLeftoverTemporaryFile(held));
+    live.Commit(false);
+    const std::vector<std::uint8_t> bytes = ReadFile(dir.File("m13.fits"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "SIMPLE");
 }
 
 }  // namespace
